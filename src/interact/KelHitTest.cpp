@@ -1,9 +1,103 @@
-// SKELETON: to be implemented.
+// Hit testing: which handle or frame line of a selected region lies under the
+// pointer, and which region a point falls on.
+//
+// The point arrives in the host's logical view coordinates; nothing here
+// converts it, draws, or sends a message. Comparisons are made in 64 bits, so
+// points and frames anywhere in the int range compare without overflow.
 #include "../model/KelGeometry.h"
 #include "kel/KelLayoutDraw.h"
 
-int CKelLayoutDraw::KelWhichLayer(int v, int start, int length) { (void)v; (void)start; (void)length; return 0; }
-int CKelLayoutDraw::KelIsNearPoint(CPoint point, _APL_REGN*& pRegn) { (void)point; pRegn = nullptr; return -1; }
-int CKelLayoutDraw::CheckNearLayoutPoint(CPoint point) { (void)point; return -1; }
-_APL_REGN* CKelLayoutDraw::KelGetRegionPtr(CPoint point) { (void)point; return nullptr; }
-long CKelLayoutDraw::GetRegnNoFromPoint(CPoint point) { (void)point; return -1; }
+namespace {
+
+// Layers of one axis (see KelWhichLayer): 0 before the frame, 1 near edge,
+// 2 inside near half, 3 middle, 4 inside far half, 5 far edge, 6 beyond.
+constexpr int kLayers = 7;
+constexpr int kNoHit = -1;
+
+// Hit code for (row layer, column layer). Handles sit on the corners and the
+// edge midpoints; the frame line between them grabs the whole region (8).
+constexpr int kHitTable[kLayers][kLayers] = {
+    {-1, -1, -1, -1, -1, -1, -1},
+    {-1,  0,  8,  1,  8,  2, -1},
+    {-1,  8, -1, -1, -1,  8, -1},
+    {-1,  3, -1, -1, -1,  4, -1},
+    {-1,  8, -1, -1, -1,  8, -1},
+    {-1,  5,  8,  6,  8,  7, -1},
+    {-1, -1, -1, -1, -1, -1, -1},
+};
+
+// How far around the plain frame a point still counts as on the region.
+constexpr long long kTolerance = 6;
+
+// The plain frame widened by the tolerance, all four tests strict.
+bool WithinTolerance(const CKelLayoutDraw& o, const _APL_REGN& r, CPoint p) {
+    const CRect f = kel::PlainFrame(o, r);
+    const long long x = p.x, y = p.y;
+    return f.left - kTolerance < x && f.top - kTolerance < y && x < f.right + kTolerance &&
+           y < f.bottom + kTolerance;
+}
+
+// Strictly inside the view frame: the plain frame with its edge pixels.
+bool InsideViewFrame(const CKelLayoutDraw& o, const _APL_REGN& r, CPoint p) {
+    const CRect f = kel::ViewFrame(o, r);
+    return f.left < p.x && p.x < f.right && f.top < p.y && p.y < f.bottom;
+}
+
+}  // namespace
+
+int CKelLayoutDraw::KelWhichLayer(int v, int start, int length) {
+    const long long p = v, s = start, len = length;
+    const long long half = len / 2;       // both truncate toward zero
+    const long long rest = (len + 1) / 2;
+    // Ordered bounds: in a short frame the bands overlap and the first wins.
+    const long long bounds[kLayers - 1] = {
+        s - 5, s + 5, s + half - 5, s + half + 5, s + half + rest - 5, s + half + rest + 5,
+    };
+    for (int layer = 0; layer < kLayers - 1; ++layer)
+        if (p < bounds[layer]) return layer;
+    return kLayers - 1;
+}
+
+int CKelLayoutDraw::KelIsNearPoint(CPoint point, _APL_REGN*& pRegn) {
+    m_EditRegnNo = -1;
+    int index = -1;
+    for (_APL_REGN* r = m_pRegnTop; r != nullptr; r = r->next) {
+        ++index;
+        if (r->select == 0) continue;
+
+        // The region under test is recorded before the test, so after a miss
+        // these describe the last selected region examined.
+        m_EditRegnNo = index;
+        pRegn = r;
+        m_OrgRegnRect = RECT{r->x, r->y, r->x + r->cx, r->y + r->cy};
+
+        // Frame values stay within the view limit: the lengths fit an int.
+        const CRect f = kel::ViewFrame(*this, *r);
+        const int row = KelWhichLayer(point.y, f.top, f.bottom - f.top);
+        const int col = KelWhichLayer(point.x, f.left, f.right - f.left);
+        const int code = kHitTable[row][col];
+        if (code != kNoHit) return code;
+    }
+    pRegn = nullptr;
+    return kNoHit;
+}
+
+int CKelLayoutDraw::CheckNearLayoutPoint(CPoint point) { return KelIsNearPoint(point, m_pEditRegn); }
+
+_APL_REGN* CKelLayoutDraw::KelGetRegionPtr(CPoint point) {
+    for (_APL_REGN* r = m_pRegnTop; r != nullptr; r = r->next)
+        if (WithinTolerance(*this, *r, point)) return r;
+    return nullptr;
+}
+
+long CKelLayoutDraw::GetRegnNoFromPoint(CPoint point) {
+    // A point on a region's frame wins over an earlier region that is only
+    // within the tolerance, so the strict pass runs over the whole list first.
+    long index = 0;
+    for (_APL_REGN* r = m_pRegnTop; r != nullptr; r = r->next, ++index)
+        if (InsideViewFrame(*this, *r, point)) return index;
+    index = 0;
+    for (_APL_REGN* r = m_pRegnTop; r != nullptr; r = r->next, ++index)
+        if (WithinTolerance(*this, *r, point)) return index;
+    return -1;
+}
