@@ -181,6 +181,13 @@ public:
 
 protected:
     void DispErrorMessage(long code);
+    // Sets error 2005 and passes it to DispErrorMessage.
+    void KelReportRegionNo();
+    // The region an index-based setter writes: a negative index is reported,
+    // one past the end is passed over silently (null either way).
+    _APL_REGN* KelRegionToSet(int index);
+    // The region an index-based getter reads: any bad index is reported.
+    _APL_REGN* KelRegionToGet(int index);
 
     // painting
     int KelGetNumberFromDlgAttr(_APL_REGN* pRegn);

@@ -70,117 +70,83 @@ void CKelLayoutDraw::SetSelLayoutAttrAll(_REGN_ATTR attr) {
 }
 
 // ---- by index ----------------------------------------------------------------
-// Each operation has its own failure rules, noted at each silent path; a
-// reported failure sets 2005 and passes it to DispErrorMessage, and a success
-// leaves the error code alone.
+// The operations differ in which bad indices they report; a success leaves the
+// error code alone.
+
+void CKelLayoutDraw::KelReportRegionNo() {
+    m_ErrorCode = KEL_ERR_REGION_NO;
+    DispErrorMessage(KEL_ERR_REGION_NO);
+}
+
+_APL_REGN* CKelLayoutDraw::KelRegionToSet(int index) {
+    if (index < 0) {
+        KelReportRegionNo();
+        return nullptr;
+    }
+    return kel::RegionAt(m_pRegnTop, index);  // past the end: silent
+}
+
+_APL_REGN* CKelLayoutDraw::KelRegionToGet(int index) {
+    _APL_REGN* r = kel::RegionAt(m_pRegnTop, index);  // null for a negative index too
+    if (r == nullptr) KelReportRegionNo();
+    return r;
+}
 
 void CKelLayoutDraw::SetLayoutAttrInfo(int index, _REGN_ATTR attr) {
-    if (index < 0) {
-        m_ErrorCode = KEL_ERR_REGION_NO;
-        DispErrorMessage(KEL_ERR_REGION_NO);
-        return;
-    }
-    _APL_REGN* r = kel::RegionAt(m_pRegnTop, index);
-    if (r == nullptr) return;  // past the end: silent
-    r->attr = attr;            // attrSet is not touched
+    if (_APL_REGN* r = KelRegionToSet(index)) r->attr = attr;  // attrSet is not touched
 }
 
 _REGN_ATTR CKelLayoutDraw::GetLayoutAttrInfo(int index) {
-    _REGN_ATTR attr{};
-    if (index < 0) return attr;  // silent
-    _APL_REGN* r = kel::RegionAt(m_pRegnTop, index);
-    if (r == nullptr) {
-        m_ErrorCode = KEL_ERR_REGION_NO;
-        DispErrorMessage(KEL_ERR_REGION_NO);
-        return attr;
-    }
-    return r->attr;
+    if (index < 0) return _REGN_ATTR{};  // the one getter silent on a negative index
+    _APL_REGN* r = KelRegionToGet(index);
+    return r != nullptr ? r->attr : _REGN_ATTR{};
 }
 
 void CKelLayoutDraw::SetLayoutExAttr(int index, _REGN_EXATTR exAttr) {
-    if (index < 0) {
-        m_ErrorCode = KEL_ERR_REGION_NO;
-        DispErrorMessage(KEL_ERR_REGION_NO);
-        return;
-    }
-    _APL_REGN* r = kel::RegionAt(m_pRegnTop, index);
-    if (r == nullptr) return;  // past the end: silent
-    StoreExAttr(r->attr, exAttr);
+    if (_APL_REGN* r = KelRegionToSet(index)) StoreExAttr(r->attr, exAttr);
 }
 
 _REGN_EXATTR CKelLayoutDraw::GetLayoutExAttr(int index) {
-    _APL_REGN* r = kel::RegionAt(m_pRegnTop, index);  // null for a negative index too
-    if (r == nullptr) {
-        m_ErrorCode = KEL_ERR_REGION_NO;
-        DispErrorMessage(KEL_ERR_REGION_NO);
-        return _REGN_EXATTR{};
-    }
-    return LoadExAttr(r->attr);
+    _APL_REGN* r = KelRegionToGet(index);
+    return r != nullptr ? LoadExAttr(r->attr) : _REGN_EXATTR{};
 }
 
 void CKelLayoutDraw::SetLayoutDispAttr(int index, _DISP_ATTR dispAttr) {
-    if (index < 0) {
-        m_ErrorCode = KEL_ERR_REGION_NO;
-        DispErrorMessage(KEL_ERR_REGION_NO);
-        return;
-    }
-    _APL_REGN* r = kel::RegionAt(m_pRegnTop, index);
-    if (r == nullptr) return;  // past the end: silent
-    r->dispAttr = dispAttr;
+    if (_APL_REGN* r = KelRegionToSet(index)) r->dispAttr = dispAttr;
 }
 
 _DISP_ATTR CKelLayoutDraw::GetLayoutDispAttr(int index) {
-    _APL_REGN* r = kel::RegionAt(m_pRegnTop, index);
-    if (r == nullptr) {
-        m_ErrorCode = KEL_ERR_REGION_NO;
-        DispErrorMessage(KEL_ERR_REGION_NO);
-        return _DISP_ATTR{};
-    }
-    return r->dispAttr;
+    _APL_REGN* r = KelRegionToGet(index);
+    return r != nullptr ? r->dispAttr : _DISP_ATTR{};
 }
 
 // The table counts: a region without table data is passed over silently by
 // the setters, while the getters report it and answer -1, as they do for a
 // stored count of -1.
 
-void CKelLayoutDraw::SetLayoutTableRow(int index, int rows) {
-    if (index < 0) {
-        m_ErrorCode = KEL_ERR_REGION_NO;
-        DispErrorMessage(KEL_ERR_REGION_NO);
-        return;
-    }
-    _APL_REGN* r = kel::RegionAt(m_pRegnTop, index);
-    if (r == nullptr || r->pTable == nullptr) return;
-    r->pTable->rows = kel::Low16(rows);
-}
+namespace {
+std::int16_t* RowCount(_APL_REGN* r) { return (r && r->pTable) ? &r->pTable->rows : nullptr; }
+std::int16_t* ColCount(_APL_REGN* r) { return (r && r->pTable) ? &r->pTable->cols : nullptr; }
+}  // namespace
 
-int CKelLayoutDraw::GetLayoutTableRow(int index) {
-    _APL_REGN* r = kel::RegionAt(m_pRegnTop, index);
-    const int rows = (r != nullptr && r->pTable != nullptr) ? r->pTable->rows : kNoCount;
-    if (rows == kNoCount) {
-        m_ErrorCode = KEL_ERR_REGION_NO;
-        DispErrorMessage(KEL_ERR_REGION_NO);
-    }
-    return rows;
+void CKelLayoutDraw::SetLayoutTableRow(int index, int rows) {
+    if (std::int16_t* count = RowCount(KelRegionToSet(index))) *count = kel::Low16(rows);
 }
 
 void CKelLayoutDraw::SetLayoutTableCol(int index, int cols) {
-    if (index < 0) {
-        m_ErrorCode = KEL_ERR_REGION_NO;
-        DispErrorMessage(KEL_ERR_REGION_NO);
-        return;
-    }
-    _APL_REGN* r = kel::RegionAt(m_pRegnTop, index);
-    if (r == nullptr || r->pTable == nullptr) return;
-    r->pTable->cols = kel::Low16(cols);
+    if (std::int16_t* count = ColCount(KelRegionToSet(index))) *count = kel::Low16(cols);
+}
+
+int CKelLayoutDraw::GetLayoutTableRow(int index) {
+    const std::int16_t* count = RowCount(kel::RegionAt(m_pRegnTop, index));
+    const int rows = count != nullptr ? *count : kNoCount;
+    if (rows == kNoCount) KelReportRegionNo();
+    return rows;
 }
 
 int CKelLayoutDraw::GetLayoutTableCol(int index) {
-    _APL_REGN* r = kel::RegionAt(m_pRegnTop, index);
-    const int cols = (r != nullptr && r->pTable != nullptr) ? r->pTable->cols : kNoCount;
-    if (cols == kNoCount) {
-        m_ErrorCode = KEL_ERR_REGION_NO;
-        DispErrorMessage(KEL_ERR_REGION_NO);
-    }
+    const std::int16_t* count = ColCount(kel::RegionAt(m_pRegnTop, index));
+    const int cols = count != nullptr ? *count : kNoCount;
+    if (cols == kNoCount) KelReportRegionNo();
     return cols;
 }

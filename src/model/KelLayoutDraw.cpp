@@ -127,12 +127,7 @@ _APL_REGN* CKelLayoutDraw::GetLayoutRegn(int index) {
         m_ErrorCode = KEL_ERR_REGION_NO;
         return nullptr;
     }
-    _APL_REGN* p = kel::RegionAt(m_pRegnTop, index);
-    if (p == nullptr) {
-        m_ErrorCode = KEL_ERR_REGION_NO;
-        DispErrorMessage(KEL_ERR_REGION_NO);
-    }
-    return p;
+    return KelRegionToGet(index);
 }
 
 const char* CKelLayoutDraw::GetErrorMessage(long code) {

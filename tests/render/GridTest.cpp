@@ -318,9 +318,8 @@ TEST_F(GridTest, LineTypeOutsideTheTableDrawsNothing) {
 TEST_F(GridTest, ExtremeHostValuesStayDefined) {
     // Huge origins, scrolls and zooms: every sum is formed wide and saturated.
     _APL_REGN* r = Table(1, 1, {{32767, -32768, -32768, 32767}});
-    for (long origin : {LONG_MAX, LONG_MIN, 0L}) {
-        o.DrawCell(r, &dc, 1, origin, -origin);
-    }
+    o.DrawCell(r, &dc, 1, LONG_MAX, LONG_MIN);
+    o.DrawCell(r, &dc, 1, LONG_MIN, LONG_MAX);
     o.m_Zoom = 1e30f;
     o.m_ScrollX = INT_MIN;
     o.m_ScrollY = INT_MAX;

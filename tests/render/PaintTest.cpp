@@ -493,7 +493,35 @@ TEST_F(PaintTest, ExtremeHostValuesStayDefined) {
     dc.SetROP2(R2_NOTXORPEN);
     o.KelDrawSelectedOneRegion(&dc, CRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX), 0);
     o.KelDrawSelectedOneRegion(&dc, CRect(INT_MAX, INT_MAX, INT_MIN, INT_MIN), 6);
-    o.KelDrawSelectedOneRegion(&dc, CRect(0, 0, 10, 10), 7);  // no such class: nothing
+    const KelSurface before = surface;
+    o.KelDrawSelectedOneRegion(&dc, CRect(5, 5, 30, 30), 7);  // no such class: nothing
+    o.KelDrawSelectedOneRegion(&dc, CRect(5, 5, 30, 30), -1);
+    EXPECT_EQ(surface, before);
     o.KelDrawOneRect(&dc, INT_MIN, INT_MAX);
     EXPECT_EQ(dc.GetROP2(), R2_NOTXORPEN);
+}
+
+TEST_F(PaintTest, CellHighlightComesLast) {
+    host.Add(5, 5, 30, 20, 1);
+    auto* cell = new _CELL_INFO{};  // the object owns the selected cells
+    cell->left = 10;
+    cell->top = 3;
+    cell->right = 20;
+    cell->bottom = 12;
+    o.m_SelCellArray.Add(cell);
+
+    Paint();  // cell-selection mode off: no highlight
+    KelSurface expect(64, 48);
+    CDC d(&expect);
+    o.DrawLayout(&d);
+    EXPECT_EQ(surface, expect);
+
+    // On: the highlight is laid over the finished picture, frame included.
+    const KelSurface noHighlight = expect;
+    o.m_CellSelMode = 1;
+    surface.Fill(kWhite);
+    Paint();
+    o.SelectCell(&d);
+    EXPECT_NE(expect, noHighlight);
+    EXPECT_EQ(surface, expect);
 }
