@@ -22,6 +22,8 @@ struct SelectionBox {
     short top = 10000;
     short right = 0;
     short bottom = 0;
+    // Every far edge fits 16 bits: only then does the box mean anything.
+    bool fits = true;
 };
 
 SelectionBox BoxOfSelection(_APL_REGN* head) {
@@ -36,6 +38,7 @@ SelectionBox BoxOfSelection(_APL_REGN* head) {
         if (y < box.top) box.top = p->y;
         if (farX > box.right) box.right = kel::Low16(farX);
         if (farY > box.bottom) box.bottom = kel::Low16(farY);
+        if (farX != kel::Low16(farX) || farY != kel::Low16(farY)) box.fits = false;
     }
     return box;
 }
@@ -90,11 +93,19 @@ int CKelLayoutDraw::MargeSelectLayout(CDC* pDC) {
 
     const SelectionBox box = BoxOfSelection(m_pRegnTop);
     if (box.count < 2) return 0;
+    // A box the 16-bit fields cannot hold (a selected region reaching past
+    // 32767, a box wider or taller than that) or without a positive size
+    // (only regions without a positive extent) would make a wrong region:
+    // refused like a merge of fewer than two, before anything is marked or
+    // sent. Within those limits the 16-bit arithmetic needs no wrapping.
+    const int width = static_cast<int>(box.right) - box.left;
+    const int height = static_cast<int>(box.bottom) - box.top;
+    if (!box.fits || width < 1 || height < 1 || width != kel::Low16(width) || height != kel::Low16(height))
+        return 0;
 
     // One undo point covers the deletion and the append together.
     KelDeleteSelectRegion();
-    KelAppendOneRegion(box.left, box.top, kel::Low16(static_cast<int>(box.right) - box.left),
-                       kel::Low16(static_cast<int>(box.bottom) - box.top));
+    KelAppendOneRegion(box.left, box.top, kel::Low16(width), kel::Low16(height));
 
     // A shown band is forgotten without being erased; a pending one stays.
     if (m_DragFlag != 0) m_DragFlag = 0;

@@ -9,8 +9,9 @@
 // the object, so nothing read before a send is relied on after it.
 //
 // A null device context cannot convert the point or draw: the handlers then
-// keep only m_ButtonDown in step with the button and start, extend or end no
-// gesture.
+// keep m_ButtonDown in step with the button and start or extend no gesture;
+// the release still ends a move or resize, without drawing, so that the
+// record is not left inverted.
 #include "../model/KelGeometry.h"
 #include "kel/KelLayoutDraw.h"
 
@@ -159,9 +160,24 @@ void CKelLayoutDraw::MouseMoveLayout(CDC* pDC, UINT nFlags, CPoint point) {
 
 void CKelLayoutDraw::LButtonUpLayout(CDC* pDC, UINT nFlags, CPoint point) {
     m_ButtonDown = 0;
-    if (pDC == nullptr) return;
+    if (pDC == nullptr) {
+        if (m_CellSelMode == 0 && m_HitCode != kBand) {
+            if (!InList(m_pRegnTop, m_pEditRegn)) m_pEditRegn = nullptr;
+            KelEndMoveRegion(nullptr);  // normalises and reports; draws nothing
+        }
+        return;
+    }
 
     if (m_YomiJyunMode != 0) {
+        // The press and the moves took their normal paths, so a move or
+        // resize they drove ends here as well: the record is normalised and
+        // the change reported before the click, never left inverted.
+        if (m_CellSelMode == 0 && m_HitCode != kBand) {
+            const int oldRop = pDC->SetROP2(R2_NOTXORPEN);
+            if (!InList(m_pRegnTop, m_pEditRegn)) m_pEditRegn = nullptr;
+            KelEndMoveRegion(pDC);
+            pDC->SetROP2(oldRop);
+        }
         KelChNumModeClick(point, pDC);  // the point as received
         DrawLayout(pDC);
         return;

@@ -95,12 +95,18 @@ void ShiftAxis(Axis& a, long long step, long long limit) {
     if (a.start + a.extent > limit) a.start = limit - a.extent;
 }
 
-// A negative extent turned round over the same pixels; a zero one becomes 1.
+// The largest extent a 16-bit field holds.
+constexpr long long kMaxExtent = 32767;
+
+// A negative extent turned round over the same pixels. An extent of -32768
+// turns into 32768, one more than the field holds: it keeps 32767, so the
+// record ends with a positive size and not with -32768 again.
 void NormaliseAxis(Axis& a) {
     if (a.extent < 0) {
         a.start += a.extent;
         a.extent = -a.extent;
     }
+    if (a.extent > kMaxExtent) a.extent = kMaxExtent;
 }
 
 }  // namespace
