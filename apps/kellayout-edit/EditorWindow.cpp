@@ -237,6 +237,8 @@ bool EditorWindow::Create(std::string& error) {
         return false;
     }
     SDL_SetWindowMinimumSize(m_window, kMinViewWidth, kMinViewHeight + m_barHeight);
+    // Keys are commands here, not text.
+    SDL_StopTextInput();
     int w = 0, h = 0;
     SDL_GetWindowSize(m_window, &w, &h);
     OnResize(w, h);
@@ -319,10 +321,11 @@ void EditorWindow::OnKey(const SDL_KeyboardEvent& key) {
     if (name.empty() || (key.repeat != 0 && !Repeats(name))) return;
     m_session.Key(name);
     m_dirty = true;
-    if (name == "ctrl+s" && m_session.Modified()) {
-        // The status line says it too, but a failed save must not pass unseen.
+    // A save refuses nothing but a gesture in progress; after that, unsaved
+    // changes mean the save failed. The status line says so too, but a
+    // failed save must not pass unseen.
+    if (name == "ctrl+s" && !m_dragging && m_session.Modified())
         Tell(m_window, "Save failed", m_session.LastAction());
-    }
 }
 
 bool EditorWindow::BeyondEdge(int x, int y) const {

@@ -12,10 +12,66 @@
 //    on image pixel 0 instead of dividing by zero. Any product or quotient that
 //    leaves the int range (huge offsets, a NaN zoom) saturates; a NaN gives 0.
 //    View coordinates computed from a region are held within +-2^29, so the
-//    marks and tolerances around them never overflow.
-//  * Values stored into the 16-bit record fields keep their low 16 bits.
+//    marks and tolerances around them never overflow. What each use gives at
+//    zoom 0: every frame, grid and label lies at the view point (-m_ScrollX,
+//    -m_ScrollY); a dragged handle puts its edges on image pixel 0 (then the
+//    clamps apply), and a dragged frame line moves the region by nothing; a
+//    band makes the region (0, 0, 1, 1); a numbering click maps to pixel
+//    (0, 0); CheckCell takes the cells touching pixel (0, 0); SaveEditLine
+//    stores 0; the scroll range is minus the client size, so steps towards
+//    its end do nothing. A zoom stored despite error 2002 (above 4, negative,
+//    infinite) follows the same rules, saturating.
+//  * Values stored into the 16-bit record fields keep their low 16 bits. Host
+//    values of any size are widened before arithmetic: no offset, size, point
+//    or zoom passed in overflows.
 //  * Null CDC or region pointers never crash: where nothing else is said, the
-//    call does nothing.
+//    call does nothing. Without a device context the mouse handlers only keep
+//    m_ButtonDown in step, except that a release still ends a move or resize
+//    (normalised and reported, nothing drawn).
+//  * A band lying wholly left of or above the image makes no region: RegionSet
+//    beeps and changes nothing, as for a band starting right of or below it.
+//    A band ending exactly on the image's left or top edge makes a region one
+//    pixel wide or high there.
+//  * A merge whose bounding box the 16-bit fields cannot hold (a selected
+//    region reaching past 32767, a box more than 32767 pixels wide or high)
+//    or that has no positive size is refused like a merge of fewer than two:
+//    MargeSelectLayout returns 0 and sends nothing.
+//  * A move or resize ends with its release, in numbering mode too (before the
+//    numbering click). The release gives the record a positive size; an
+//    extent of -32768 turned round keeps 32767, the most the field holds.
+//  * ScrollHLayout and ScrollVLayout move the object's offset whether or not a
+//    band is shown; the band is moved (and, on line steps, redrawn) only while
+//    it is shown.
+//  * Record layout: a 32-bit build has the exchange layout of KelRecords.h; a
+//    64-bit build widens every pointer field to 8 bytes with natural alignment
+//    (_APL_REGN is then 256 bytes), and host and library must agree on it.
+//  * Destruction releases the selected-cell records (m_SelCellArray) and the
+//    edit-line nodes still held; a host that released them first loses
+//    nothing, and pointers it kept into them are invalid afterwards. Records
+//    the host owns are never touched.
+//  * The spare edit-line node behind the last line is all zero.
+//  * A host that misbehaves stays safe:
+//    - A null or destroyed view window makes every message a no-op; the state
+//      changes around it are made all the same (del marks, cleared flags, the
+//      end of numbering). A handler that does not answer (no append, no
+//      deletion, no undo) leaves the list as it is.
+//    - Handlers may call back: repaint, SetRegnPtr, ScrollHLayout and
+//      ScrollVLayout, SetImageAttr, DeleteLayoutDrag, UndoLayout. After every
+//      message the list is walked again from the head and the band re-read;
+//      a grabbed record the host freed meanwhile is dropped, and the drag then
+//      moves nothing.
+//    - SetRegnPtr(nullptr) is ignored; a head variable holding null gives an
+//      empty list until the host passes its head again.
+//    - While numbering is on, the clicks re-link the list and m_pRegnTop is
+//      its head; the host's own head variable is stale until
+//      WM_LAYOUT_NUMBER_END. A host that changes its list during numbering
+//      (an append from a pending band, a deletion, a merge) or
+//      destroys the object takes its head from m_pRegnTop first.
+//    - A press must be followed by its release. A gesture the host cuts short
+//      (a second press, m_CellSelMode switched between press and release,
+//      CheckNearLayoutPoint during the drag, a null head) leaves the grabbed
+//      record as its last step left it, possibly with a zero or negative
+//      extent, until a later drag or the host corrects it.
 #pragma once
 
 #include "KelPlatform.h"

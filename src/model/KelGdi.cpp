@@ -3,10 +3,11 @@
 // Every primitive works in device coordinates widened to 64 bits, splits its
 // figure into disjoint boxes (or runs of a line), clips each box to the
 // surface and then applies the raster mode once to every pixel of it. The
-// mode is chosen once per run of pixels, never per pixel.
+// mode is chosen once per box, never per pixel.
 #include "kel/KelGdi.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -49,60 +50,6 @@ Ink MakeInk(int rop, COLORREF color) {
     return Ink{rop, c, clear, set, clear == 0 && set == kRgbMask};
 }
 
-// Applies the ink to n pixels, `stride` apart unless contiguous.
-template <bool kContiguous>
-void ApplyRun(COLORREF* p, std::size_t n, std::ptrdiff_t stride, const Ink& ink) {
-    const std::ptrdiff_t step = kContiguous ? 1 : stride;
-    auto fill = [&](COLORREF value) {
-        if constexpr (kContiguous) {
-            std::fill(p, p + n, value);
-        } else {
-            for (std::size_t i = 0; i < n; ++i) p[static_cast<std::ptrdiff_t>(i) * step] = value;
-        }
-    };
-    const COLORREF c = ink.color;
-    switch (ink.rop) {
-    case R2_COPYPEN:
-        fill(c);
-        return;
-    case R2_BLACK:
-        fill(0);
-        return;
-    case R2_WHITE:
-        fill(kRgbMask);
-        return;
-    case R2_NOP:
-        return;
-    case R2_NOTXORPEN:
-        for (std::size_t i = 0; i < n; ++i) {
-            COLORREF& q = p[static_cast<std::ptrdiff_t>(i) * step];
-            q = ~(q ^ c) & kRgbMask;
-        }
-        return;
-    case R2_MASKPEN:
-        for (std::size_t i = 0; i < n; ++i) p[static_cast<std::ptrdiff_t>(i) * step] &= c;
-        return;
-    case R2_XORPEN:
-        for (std::size_t i = 0; i < n; ++i) p[static_cast<std::ptrdiff_t>(i) * step] ^= c;
-        return;
-    case R2_NOT:
-        for (std::size_t i = 0; i < n; ++i) {
-            COLORREF& q = p[static_cast<std::ptrdiff_t>(i) * step];
-            q = ~q & kRgbMask;
-        }
-        return;
-    default: {
-        const COLORREF clear = ink.whereClear;
-        const COLORREF set = ink.whereSet;
-        for (std::size_t i = 0; i < n; ++i) {
-            COLORREF& q = p[static_cast<std::ptrdiff_t>(i) * step];
-            q = (~q & clear) | (q & set);
-        }
-        return;
-    }
-    }
-}
-
 // A half-open box of device pixels: l <= x < r, t <= y < b.
 struct Box {
     long long l;
@@ -123,34 +70,104 @@ long long FirstOnSurface(long long start, long long step) {
     return start + (-start + step - 1) / step * step;
 }
 
-// Applies the ink to every xStride-th column and yStride-th row of the box,
-// counted from its left and top edges, clipped to the surface.
-void PaintBox(KelSurface& s, Box box, const Ink& ink, int xStride = 1, int yStride = 1) {
-    if (ink.identity || box.Empty()) return;
-    box.l = FirstOnSurface(box.l, xStride);
-    box.t = FirstOnSurface(box.t, yStride);
-    box.r = std::min<long long>(box.r, s.Width());
-    box.b = std::min<long long>(box.b, s.Height());
-    if (box.Empty()) return;
+// Rows of a wide surface lie more than a page apart, and the hardware
+// prefetchers stop at page boundaries: a walk down a tall box asks for the
+// rows a few ahead itself, so that their misses overlap.
+constexpr long long kPrefetchRows = 8;
 
-    const long long columns = (box.r - box.l + xStride - 1) / xStride;
-    const long long rows = (box.b - box.t + yStride - 1) / yStride;
-    // Walk along the longer side so that each run is as long as possible.
-    if (columns >= rows) {
+inline void PrefetchForWrite(const COLORREF* p) {
+#if defined(__GNUC__)
+    __builtin_prefetch(p, 1);
+#else
+    (void)p;
+#endif
+}
+
+// Applies op to every xStride-th pixel of every yStride-th row of the box,
+// which lies on the surface. Row by row: the rows are contiguous, so even a
+// tall narrow box is one short run per row, and a plain run vectorises.
+template <bool kDense, class Op>
+void ApplyBox(KelSurface& s, const Box& box, int xStride, int yStride, Op op) {
+    const long long n = box.r - box.l;
+    const std::ptrdiff_t down = static_cast<std::ptrdiff_t>(s.Width()) * yStride;
+    const long long rows = yStride == 1 ? box.b - box.t : (box.b - box.t + yStride - 1) / yStride;
+    COLORREF* first = s.Row(static_cast<int>(box.t)) + box.l;
+    for (long long j = 0; j < rows; ++j) {
+        COLORREF* row = first + j * down;
+        if (j + kPrefetchRows < rows) PrefetchForWrite(row + kPrefetchRows * down);
+        if constexpr (kDense) {
+            for (long long i = 0; i < n; ++i) row[i] = op(row[i]);
+        } else {
+            for (long long i = 0; i < n; i += xStride) row[i] = op(row[i]);
+        }
+    }
+}
+
+template <class Op>
+void ApplyBox(KelSurface& s, const Box& box, int xStride, int yStride, Op op) {
+    if (box.r - box.l == 1) {
+        // One column: a strided walk down, without a run per row.
+        const std::ptrdiff_t down = static_cast<std::ptrdiff_t>(s.Width()) * yStride;
+        COLORREF* p = s.Row(static_cast<int>(box.t)) + box.l;
+        const long long rows = yStride == 1 ? box.b - box.t : (box.b - box.t + yStride - 1) / yStride;
         for (long long j = 0; j < rows; ++j) {
-            COLORREF* p = s.Row(static_cast<int>(box.t + j * yStride)) + box.l;
-            if (xStride == 1) {
-                ApplyRun<true>(p, static_cast<std::size_t>(columns), 1, ink);
-            } else {
-                ApplyRun<false>(p, static_cast<std::size_t>(columns), xStride, ink);
-            }
+            if (j + kPrefetchRows < rows) PrefetchForWrite(p + (j + kPrefetchRows) * down);
+            p[j * down] = op(p[j * down]);
         }
         return;
     }
-    const std::ptrdiff_t down = static_cast<std::ptrdiff_t>(s.Width()) * yStride;
-    COLORREF* top = s.Row(static_cast<int>(box.t)) + box.l;
-    for (long long i = 0; i < columns; ++i) {
-        ApplyRun<false>(top + i * xStride, static_cast<std::size_t>(rows), down, ink);
+    if (xStride == 1) {
+        ApplyBox<true>(s, box, 1, yStride, op);
+    } else {
+        ApplyBox<false>(s, box, xStride, yStride, op);
+    }
+}
+
+// Applies the ink to every xStride-th column and yStride-th row of the box,
+// counted from its left and top edges, clipped to the surface. The raster
+// mode is chosen once per box. The box comes by reference and is read field
+// by field: a copy made with wide loads right after the caller's stores
+// would stall on every call.
+void PaintBox(KelSurface& s, const Box& figure, const Ink& ink, int xStride = 1, int yStride = 1) {
+    if (ink.identity || figure.Empty()) return;
+    Box box;
+    box.l = FirstOnSurface(figure.l, xStride);
+    box.t = FirstOnSurface(figure.t, yStride);
+    box.r = std::min<long long>(figure.r, s.Width());
+    box.b = std::min<long long>(figure.b, s.Height());
+    if (box.Empty()) return;
+
+    const COLORREF c = ink.color;
+    switch (ink.rop) {
+    case R2_COPYPEN:
+        ApplyBox(s, box, xStride, yStride, [c](COLORREF) { return c; });
+        return;
+    case R2_BLACK:
+        ApplyBox(s, box, xStride, yStride, [](COLORREF) { return COLORREF{0}; });
+        return;
+    case R2_WHITE:
+        ApplyBox(s, box, xStride, yStride, [](COLORREF) { return kRgbMask; });
+        return;
+    case R2_NOP:
+        return;
+    case R2_NOTXORPEN:
+        ApplyBox(s, box, xStride, yStride, [c](COLORREF q) { return ~(q ^ c) & kRgbMask; });
+        return;
+    case R2_MASKPEN:
+        ApplyBox(s, box, xStride, yStride, [c](COLORREF q) { return q & c; });
+        return;
+    case R2_XORPEN:
+        ApplyBox(s, box, xStride, yStride, [c](COLORREF q) { return q ^ c; });
+        return;
+    case R2_NOT:
+        ApplyBox(s, box, xStride, yStride, [](COLORREF q) { return ~q & kRgbMask; });
+        return;
+    default: {
+        const COLORREF clear = ink.whereClear;
+        const COLORREF set = ink.whereSet;
+        ApplyBox(s, box, xStride, yStride, [clear, set](COLORREF q) { return (~q & clear) | (q & set); });
+        return;
+    }
     }
 }
 
@@ -249,7 +266,7 @@ void PaintLine(KelSurface& s, long long x0, long long y0, long long x1, long lon
     const long long twoRise = 2 * rise;
     long long offset = 0;
     long long error = 0;
-    MulDivMod(kBegin, twoRise, twoSteps, offset, error);
+    if (kBegin > 0) MulDivMod(kBegin, twoRise, twoSteps, offset, error);
     error += steps;
     if (error >= twoSteps) {
         error -= twoSteps;
@@ -270,6 +287,11 @@ void PaintLine(KelSurface& s, long long x0, long long y0, long long x1, long lon
         }
     };
 
+    // A horizontal or vertical line is a single run.
+    if (rise == 0) {
+        paintRun(kBegin, kEnd, 0);
+        return;
+    }
     long long runStart = kBegin;
     long long runOffset = offset;
     for (long long k = kBegin; k < kEnd; ++k) {
@@ -298,13 +320,13 @@ void PaintGlyph(KelSurface& s, const Box& clip, long long x, long long y, const 
                 COLORREF color) {
     const Box cell = Intersect(clip, Box{x, y, x + kel::kFontCellWidth, y + kel::kFontCellHeight});
     if (cell.Empty()) return;
+    // The glyph's columns inside the clip, as a mask of its row bits.
+    const unsigned first = static_cast<unsigned>(cell.l - x), end = static_cast<unsigned>(cell.r - x);
+    const unsigned columns = ((1u << end) - 1u) & ~((1u << first) - 1u);
     for (long long row = cell.t; row < cell.b; ++row) {
-        const unsigned bits = g.rows[row - y];
-        if (bits == 0) continue;
+        unsigned bits = g.rows[row - y] & columns;
         COLORREF* p = s.Row(static_cast<int>(row));
-        for (long long col = cell.l; col < cell.r; ++col) {
-            if ((bits >> (col - x)) & 1u) p[col] = color;
-        }
+        for (; bits != 0; bits &= bits - 1u) p[x + std::countr_zero(bits)] = color;
     }
 }
 
@@ -520,14 +542,15 @@ BOOL CDC::Rectangle(int l, int t, int r, int b) {
     const Box box = DeviceBox(*this, l, t, r, b);
     const Ink pen = MakeInk(m_rop, m_penColor);
 
-    Box interior = box;
+    // The interior is made where it is needed, not copied from the box: a
+    // copy right after the box's stores costs a stall per call.
     if (m_penStyle == PS_NULL) {
-        // no outline
-    } else if (IsBrokenStyle(m_penStyle) && m_penWidth <= 1) {
-        interior = PaintDottedRing(s, box, pen);
-    } else {
-        interior = PaintBand(s, box, std::max(1, m_penWidth), pen);
+        if (!m_brushHollow) PaintBox(s, box, MakeInk(m_rop, m_brushColor));
+        return TRUE;
     }
+    const Box interior = IsBrokenStyle(m_penStyle) && m_penWidth <= 1
+                             ? PaintDottedRing(s, box, pen)
+                             : PaintBand(s, box, std::max(1, m_penWidth), pen);
     if (!m_brushHollow) PaintBox(s, interior, MakeInk(m_rop, m_brushColor));
     return TRUE;
 }
