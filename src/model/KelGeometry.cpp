@@ -5,36 +5,6 @@
 
 namespace kel {
 
-namespace {
-constexpr double kFarRounding = 0.99;
-constexpr long long kTruncLimit = 1LL << 62;
-
-long long Clamp(long long v, long long lo, long long hi) { return v < lo ? lo : (v > hi ? hi : v); }
-}  // namespace
-
-int SaturateView(long long v) { return static_cast<int>(Clamp(v, -kViewLimit, kViewLimit)); }
-
-int SaturateInt(long long v) { return static_cast<int>(Clamp(v, INT_MIN, INT_MAX)); }
-
-long long TruncSat(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= static_cast<double>(kTruncLimit)) return kTruncLimit;
-    if (v <= -static_cast<double>(kTruncLimit)) return -kTruncLimit;
-    return static_cast<long long>(v);  // truncates toward zero
-}
-
-long long ScaleNear(long long i, float zoom) {
-    return TruncSat(static_cast<double>(i) * static_cast<double>(zoom));
-}
-
-long long ScaleFar(long long end, float zoom) {
-    return TruncSat(static_cast<double>(end) * static_cast<double>(zoom) + kFarRounding);
-}
-
-int NearToView(long long i, float zoom, int scroll) { return SaturateView(ScaleNear(i, zoom) - scroll); }
-
-int FarToView(long long end, float zoom, int scroll) { return SaturateView(ScaleFar(end, zoom) - scroll); }
-
 int LineToView(long long i, float zoom, int scroll) {
     const double s = static_cast<double>(static_cast<float>(scroll));
     return SaturateView(TruncSat(static_cast<double>(i) * static_cast<double>(zoom) - s));

@@ -8,6 +8,8 @@
 // the int range), and a NaN gives 0.
 #pragma once
 
+#include <climits>
+
 #include "kel/KelLayoutDraw.h"
 
 namespace kel {
@@ -16,9 +18,19 @@ namespace kel {
 // marks (+-3), tolerances (+-6) and midpoints around them never overflow.
 constexpr long long kViewLimit = 1LL << 29;
 
-int SaturateView(long long v);
-int SaturateInt(long long v);
-long long TruncSat(double v);  // toward zero, within +-2^62, NaN gives 0
+inline long long ClampLL(long long v, long long lo, long long hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+inline int SaturateView(long long v) { return static_cast<int>(ClampLL(v, -kViewLimit, kViewLimit)); }
+inline int SaturateInt(long long v) { return static_cast<int>(ClampLL(v, INT_MIN, INT_MAX)); }
+// Toward zero, within +-2^62; a NaN gives 0.
+inline long long TruncSat(double v) {
+    constexpr double kLimit = static_cast<double>(1LL << 62);
+    if (!(v == v)) return 0;
+    if (v >= kLimit) return 1LL << 62;
+    if (v <= -kLimit) return -(1LL << 62);
+    return static_cast<long long>(v);
+}
 
 // The low 16 bits of a value read as a signed 16-bit number: how every value
 // that goes into a record's 16-bit field is stored.
@@ -30,11 +42,15 @@ inline short Sum16(int a, int b) { return Low16(static_cast<long long>(a) + b); 
 
 // Image to view, before the scroll: the near edge trunc(i * zoom) and the far
 // edge trunc(end * zoom + 0.99), where end = i + n is formed as an int.
-long long ScaleNear(long long i, float zoom);
-long long ScaleFar(long long end, float zoom);
+inline long long ScaleNear(long long i, float zoom) {
+    return TruncSat(static_cast<double>(i) * static_cast<double>(zoom));
+}
+inline long long ScaleFar(long long end, float zoom) {
+    return TruncSat(static_cast<double>(end) * static_cast<double>(zoom) + 0.99);
+}
 // ... and with the scroll offset subtracted, saturated to the view limit.
-int NearToView(long long i, float zoom, int scroll);
-int FarToView(long long end, float zoom, int scroll);
+inline int NearToView(long long i, float zoom, int scroll) { return SaturateView(ScaleNear(i, zoom) - scroll); }
+inline int FarToView(long long end, float zoom, int scroll) { return SaturateView(ScaleFar(end, zoom) - scroll); }
 // The guide-line and cell-highlight mapping: trunc(i * zoom - float(scroll)),
 // the scroll subtracted before truncation, no rounding.
 int LineToView(long long i, float zoom, int scroll);

@@ -35,6 +35,17 @@ void Segment(CDC* pDC, int x1, int y1, int x2, int y2) {
     pDC->LineTo(x2, y2);
 }
 
+// The edges of one cell with the selected pen, in the raster mode set.
+// End points are not painted: each edge stops one pixel short of the corner
+// the next edge starts from.
+void CellEdges(CDC* pDC, const CRect& cell, bool firstCol, bool firstRow) {
+    const int l = cell.left, t = cell.top, r = cell.right, b = cell.bottom;
+    Segment(pDC, Step(l, 1), b, r, b);               // bottom
+    Segment(pDC, r, t, r, Step(b, -1));              // right
+    if (firstRow) Segment(pDC, l, t, Step(r, -1), t);  // top
+    if (firstCol) Segment(pDC, l, Step(t, 1), l, b);   // left
+}
+
 }  // namespace
 
 void CKelLayoutDraw::DrawCell(_APL_REGN* pRegn, CDC* pDC, int drawType, long originX,
@@ -47,7 +58,11 @@ void CKelLayoutDraw::DrawCell(_APL_REGN* pRegn, CDC* pDC, int drawType, long ori
     if (rows <= 0 || cols <= 0 || table.pCells == nullptr) return;
     if (drawType != 1 && drawType != 2) return;
 
+    // Each cell is drawn as DrawLine draws it, with the grid pen and
+    // R2_COPYPEN; both are set once for the whole grid, not per cell.
     CPen gridPen(PS_INSIDEFRAME, 1, m_PenColor[3]);
+    CPen* previousPen = pDC->SelectObject(&gridPen);
+    const int previousRop = pDC->SetROP2(R2_COPYPEN);
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < cols; ++j) {
             const _CELL_REGN& cell =
@@ -61,12 +76,11 @@ void CKelLayoutDraw::DrawCell(_APL_REGN* pRegn, CDC* pDC, int drawType, long ori
                 CellEdge(kel::ScaleFar(h.start + h.length, m_Zoom), m_ScrollX, originX),
                 CellEdge(kel::ScaleFar(v.start + v.length, m_Zoom), m_ScrollY, originY));
             kel::ClipFrame(*this, rect);
-
-            CPen* previousPen = pDC->SelectObject(&gridPen);
-            DrawLine(pDC, rect, 0xFF0000, j == 0 ? 1 : 0, i == 0 ? 1 : 0);
-            if (previousPen != nullptr) pDC->SelectObject(previousPen);
+            CellEdges(pDC, rect, j == 0, i == 0);
         }
     }
+    pDC->SetROP2(previousRop);
+    if (previousPen != nullptr) pDC->SelectObject(previousPen);
     gridPen.DeleteObject();
 }
 
@@ -74,15 +88,7 @@ void CKelLayoutDraw::DrawLine(CDC* pDC, CRect cell, int colour, int firstCol, in
     (void)colour;  // the lines take the colour of the selected pen
     if (pDC == nullptr) return;
     const int previousRop = pDC->SetROP2(R2_COPYPEN);
-    const int l = cell.left, t = cell.top, r = cell.right, b = cell.bottom;
-
-    // End points are not painted: each edge stops one pixel short of the
-    // corner the next edge starts from.
-    Segment(pDC, Step(l, 1), b, r, b);                     // bottom
-    Segment(pDC, r, t, r, Step(b, -1));                    // right
-    if (firstRow == 1) Segment(pDC, l, t, Step(r, -1), t);  // top
-    if (firstCol == 1) Segment(pDC, l, Step(t, 1), l, b);   // left
-
+    CellEdges(pDC, cell, firstCol == 1, firstRow == 1);
     pDC->SetROP2(previousRop);
 }
 
