@@ -456,13 +456,17 @@ void CheckBand(GestureCase& g) {
               std::to_string(off) + " off it");
     const long perimeter = 2L * ((band.right - band.left) + (band.bottom - band.top)) - 4;
     g.bandStep = std::max(1, static_cast<int>(std::lround(static_cast<double>(perimeter) / dots)));
-    // Back to idle: no band, nothing selected.
+    // The release selects what the band encloses; then back to idle: no
+    // band, nothing selected.
     o.LButtonUpLayout(&g.scene->Dc(), 0, end);
+    long enclosed = 0;
+    for (const _APL_REGN* r : g.scene->Records()) enclosed += r->select != 0;
+    if (enclosed == 0) Fatal(what + ": the band's release selected nothing");
     g.scene->SetSelectAll(0);
     o.SetDragFlag(0);
     o.SetDragNoRegnFlag(0);
-    std::printf("check %-28s ok  (%zu dots on a %ld-pixel outline: reference every %d)\n", what.c_str(), dots,
-                perimeter, g.bandStep);
+    std::printf("check %-28s ok  (%zu dots on a %ld-pixel outline: reference every %d; %ld regions enclosed)\n",
+                what.c_str(), dots, perimeter, g.bandStep, enclosed);
 }
 
 void CheckResize(GestureCase& g) {

@@ -42,6 +42,15 @@ struct Geometry {
 };
 Geometry GeometryOf(const _APL_REGN& r) { return {r.x, r.y, r.cx, r.cy}; }
 
+// What a record holds before a call: its rectangle, and the fields that the
+// library only reads.
+struct Before {
+    Geometry geometry;
+    int mark;
+    const _TABLE_INFO* table;
+    int select;
+};
+
 int SurfaceSide(FuzzInput& in, int base, int range) { return base + static_cast<int>(in.Below(range)); }
 
 class Harness {
@@ -202,6 +211,7 @@ private:
     bool Step() {
         CKelLayoutDraw& o = *m_object;
         const std::uint8_t op = m_in.U8();
+        m_paintOnly = false;
         if (Tracing()) {
             std::fprintf(stderr, "step %d (remaining %zu) hit %d button %d drag %d/%d cell %d num %d zoom %g scroll %d,%d image %dx%d\n",
                          op % 64, m_in.Remaining(), o.m_HitCode, o.m_ButtonDown, o.m_DragFlag, o.m_DragNoRegn,
@@ -276,7 +286,19 @@ private:
                 o.CreatePenColor(reinterpret_cast<long*>(colours));
                 break;
             }
-            case 8: case 9: o.DrawLayout(Dc()); break;
+            case 8: case 9: {
+                // Painting changes no member but the error code, and no record.
+                m_paintOnly = true;
+                const RECT band = o.m_DragRect;
+                const int flags[] = {o.m_DragFlag, o.m_DragNoRegn, o.m_HitCode, o.m_ScrollX, o.m_ScrollY,
+                                     o.m_CellRedraw, o.m_SelCellArray.GetSize(), o.m_YomiJyunCount};
+                o.DrawLayout(Dc());
+                const int after[] = {o.m_DragFlag, o.m_DragNoRegn, o.m_HitCode, o.m_ScrollX, o.m_ScrollY,
+                                     o.m_CellRedraw, o.m_SelCellArray.GetSize(), o.m_YomiJyunCount};
+                FUZZ_CHECK(std::memcmp(flags, after, sizeof flags) == 0 && CRect(band) == o.m_DragRect,
+                           "painting changed the object's state");
+                break;
+            }
             case 10: {
                 CDC* dc = Dc();
                 o.KelClearSelectRegion(PickRegion(), dc);
@@ -550,6 +572,7 @@ private:
                 else {
                     _APL_REGN* r = PickRegion();
                     if (r != nullptr && r->pTable == nullptr) m_host.GiveTable(r);
+                    Snapshot();  // the host's own change
                 }
                 BreakIfHostCut();
                 break;
@@ -629,7 +652,8 @@ private:
     // ---- checks --------------------------------------------------------------------
     void Snapshot() {
         m_before.clear();
-        for (const _APL_REGN* r : m_host.Live()) m_before[ModelHost::Serial(r)] = GeometryOf(*r);
+        for (const _APL_REGN* r : m_host.Live())
+            m_before[ModelHost::Serial(r)] = Before{GeometryOf(*r), r->mark, r->pTable, r->select};
         m_dcBefore = ModelHost::StateOf(m_dc);
         m_otherBefore = ModelHost::StateOf(m_other);
     }
@@ -656,11 +680,18 @@ private:
 
         // Records the library edited: positive sizes once no gesture runs.
         for (const _APL_REGN* r : m_host.Live()) {
+            FUZZ_CHECK(r->del == 0 || r->del == 1, "del holds something other than 0 or 1");
+            FUZZ_CHECK(r->select == 0 || r->select == 1, "select holds something other than 0 or 1");
             const auto it = m_before.find(ModelHost::Serial(r));
-            if (it != m_before.end() && !(it->second == GeometryOf(*r))) {
+            if (it == m_before.end()) continue;  // the host made it during the call
+            FUZZ_CHECK(it->second.mark == r->mark && it->second.table == r->pTable,
+                       "the library wrote a record's mark or table pointer");
+            if (!(it->second.geometry == GeometryOf(*r))) {
+                FUZZ_CHECK(!m_paintOnly, "painting changed a record");
                 m_edited.insert(ModelHost::Serial(r));
                 if (m_gestureRunning) m_gestureEdited.insert(ModelHost::Serial(r));
             }
+            FUZZ_CHECK(!m_paintOnly || it->second.select == r->select, "painting changed a selection");
         }
         BreakIfHostCut();
         if (!m_gestureRunning) {
@@ -712,11 +743,12 @@ private:
     ModelHost m_host;
     std::unique_ptr<CKelLayoutDraw> m_object;
 
-    std::unordered_map<std::uint32_t, Geometry> m_before;
+    std::unordered_map<std::uint32_t, Before> m_before;
     std::unordered_set<std::uint32_t> m_edited;
     std::unordered_set<std::uint32_t> m_gestureEdited;
     bool m_gestureRunning = false;
     bool m_gestureCut = false;
+    bool m_paintOnly = false;  // the step was a paint
     int m_pressCellMode = 0;
     ModelHost::DcState m_dcBefore{};
     ModelHost::DcState m_otherBefore{};

@@ -278,6 +278,7 @@ void ModelHost::BeginCall(bool isMerge) {
     m_undoInCall = 0;
     m_isMerge = isMerge;
     m_callFirstSerial = m_nextSerial;
+    m_reentered = false;
 }
 
 CDC* ModelHost::PickDC() {
@@ -344,9 +345,10 @@ LRESULT ModelHost::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_LAYOUT_DELETE: {
             FUZZ_CHECK(wParam == 0 && lParam == 0, "WM_LAYOUT_DELETE with parameters");
             FUZZ_CHECK(m_undoInCall > 0, "a deletion without an undo point before it");
-            // Records the host made during this call are its own business.
+            // Records the host made during this call are its own business, and
+            // a command it ran from a handler may have selected others.
             for (const _APL_REGN* r : ListFrom(m_object->m_pRegnTop))
-                FUZZ_CHECK(r->select == 0 || Serial(r) >= m_callFirstSerial,
+                FUZZ_CHECK(r->select == 0 || Serial(r) >= m_callFirstSerial || m_reentered,
                            "a selected record at WM_LAYOUT_DELETE");
             if (!answer) break;
             _APL_REGN** link = &m_head;
@@ -479,6 +481,24 @@ void ModelHost::Misbehave(std::uint8_t how) {
         case 26: RemoveOwnRecord(m_in.U8()); break;
         case 27: AddOwnRecord(m_in.Bool()); break;
         case 28: m_object->SetDragFlag(m_in.U8() % 2); break;
+        // Rarer still: a command from inside a message.
+        case 29:
+            m_reentered = true;
+            (void)m_object->DeleteLayoutAll();
+            break;
+        case 30:
+            m_reentered = true;
+            OnDC(PickDC(), [&](CDC* dc) { (void)m_object->DeleteSelLayout(dc); });
+            break;
+        case 31:
+            m_reentered = true;
+            OnDC(PickDC(), [&](CDC* dc) {
+                if (m_in.Bool())
+                    m_object->SelectLayoutAll(dc);
+                else
+                    m_object->CancelSelLayoutAll(dc);
+            });
+            break;
         default: break;  // most answers are plain
     }
 }

@@ -9,8 +9,9 @@
 // takes the object's head (m_pRegnTop), which the numbering clicks re-link,
 // and it hands its head back after every change. Within what a host may do it
 // also misbehaves on request: it repaints or passes its head again from
-// inside a handler, passes a null head, scrolls or drops the band, undoes from
-// inside another message, or destroys its window.
+// inside a handler, passes a null head, scrolls or drops the band, undoes,
+// deletes or selects from inside another message, changes its own list, or
+// destroys its window.
 //
 // Every record carries a serial number in its first host field, so that the
 // fuzzer can tell a record the library edited from one the host made anew.
@@ -125,6 +126,7 @@ private:
     std::vector<_APL_REGN*> m_live;
     std::uint32_t m_nextSerial = 1;
     std::uint32_t m_callFirstSerial = 1;
+    bool m_reentered = false;  // a handler ran a command of the object
     std::vector<std::unique_ptr<HostTable>> m_tables;   // kept to the end
     std::vector<_APL_REGN> m_undo;
     bool m_hasUndo = false;

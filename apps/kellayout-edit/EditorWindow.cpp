@@ -88,6 +88,7 @@ std::string SessionKeyName(SDL_Keycode sym, Uint16 mod) {
         case SDLK_m: return "m";
         case SDLK_n: return "n";
         case SDLK_t: return "t";
+        case SDLK_l: return "l";
         default: break;
     }
     if (sym >= SDLK_1 && sym <= SDLK_5) return std::string(1, static_cast<char>('1' + (sym - SDLK_1)));
@@ -107,9 +108,9 @@ struct HelpLine {
 
 std::vector<HelpLine> HelpLines() {
     std::string kinds;
-    for (short k = 1; k <= 5; ++k) {
+    for (int key = 1; key <= 5; ++key) {
         if (!kinds.empty()) kinds += ", ";
-        kinds += std::to_string(k) + " " + kelhost::KindLabel(k);
+        kinds += std::to_string(key) + " " + kelhost::KindLabel(kelhost::kKindKeys[key - 1]);
     }
     return {
         {"drag on the page", "band: selects the regions wholly inside it"},
@@ -124,7 +125,9 @@ std::vector<HelpLine> HelpLines() {
         {"N", "reading order: click the regions in turn,"},
         {"", "Enter accepts, Escape cancels"},
         {"T", "table cell selection on or off"},
-        {"1 to 5", "region kind: " + kinds},
+        {"1 to 5", "kind of the selected regions and of new ones:"},
+        {"", kinds},
+        {"L", "reading-order labels on or off"},
         {"Enter", "make the pending band a region"},
         {"Escape", "clear the selection and the band"},
         {"+, -, 0", "zoom in, zoom out, 100%"},
@@ -321,11 +324,10 @@ void EditorWindow::OnKey(const SDL_KeyboardEvent& key) {
     if (name.empty() || (key.repeat != 0 && !Repeats(name))) return;
     m_session.Key(name);
     m_dirty = true;
-    // A save refuses nothing but a gesture in progress; after that, unsaved
-    // changes mean the save failed. The status line says so too, but a
-    // failed save must not pass unseen.
-    if (name == "ctrl+s" && !m_dragging && m_session.Modified())
-        Tell(m_window, "Save failed", m_session.LastAction());
+    // The status line says so too, but a failed or refused save must not
+    // pass unseen.
+    if (name == "ctrl+s" && !m_session.SaveError().empty())
+        Tell(m_window, "Save failed", m_session.SaveError());
 }
 
 bool EditorWindow::BeyondEdge(int x, int y) const {

@@ -130,7 +130,8 @@ int EditorMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
         return 0;
     }
     if (options.script.empty()) {
-        err << "kellayout-edit: the window front end is not built yet; run a script with --script FILE\n"
+        err << "kellayout-edit: built without its window (SDL2 and SDL2_ttf were not found); "
+               "run a script with --script FILE\n"
             << kUsage;
         return 2;
     }

@@ -170,10 +170,49 @@ std::string NowText() {
 
 std::string NameWithPrefix(const std::string& prefix, const char* local) { return prefix + local; }
 
+// A kind outside the table is "other".
+short KnownKind(short kind) { return kind >= kKindText && kind <= kKindSeparator ? kind : kKindOther; }
+
+// The element a region is written as: the one it was read (or made) as while
+// its kind is that element's, the element of its kind once the kind changed.
+std::string ElementFor(const RegionEntry& e, short kind) {
+    if (!e.element.empty() && KindOfElement(e.element) == KnownKind(kind)) return e.element;
+    return ElementOfKind(KnownKind(kind));
+}
+
 std::string PrefixOf(const pugi::xml_node& n) {
     const std::string name = n.name();
     const std::size_t colon = name.rfind(':');
     return colon == std::string::npos ? std::string() : name.substr(0, colon + 1);
+}
+
+// A file's folder, absolute and with links resolved.
+std::filesystem::path FolderOf(const std::string& file, std::error_code& ec) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(file).parent_path();
+    if (dir.empty()) dir = ".";
+    const fs::path absolute = fs::absolute(dir, ec);
+    return ec ? fs::path() : fs::weakly_canonical(absolute, ec);
+}
+
+// The image name of an opened page saved into another folder, written
+// relative to that folder, so that the saved file finds the image the one
+// read did. Empty where the name stays as it is: the same folder, an
+// absolute name or a URL, or an image that was not there to begin with.
+std::string MovedImageName(const Document::Impl& d, const std::string& savePath) {
+    namespace fs = std::filesystem;
+    const std::string& name = d.imageFilename;
+    if (name.empty() || name.find("://") != std::string::npos || fs::path(name).is_absolute()) return {};
+    std::error_code ec;
+    const fs::path from = FolderOf(d.xmlPath, ec);
+    if (ec) return {};
+    const fs::path to = FolderOf(savePath, ec);
+    if (ec || from == to) return {};
+    const fs::path image = fs::weakly_canonical(from / name, ec);
+    if (ec || !fs::is_regular_file(image, ec)) return {};
+    const fs::path relative = fs::relative(image, to, ec);
+    if (ec || relative.empty() || relative.generic_string() == name) return {};
+    return relative.generic_string();
 }
 
 struct Loader {
@@ -542,7 +581,7 @@ const char* KindLabel(short kind) {
     switch (kind) {
         case kKindText: return "text";
         case kKindTable: return "table";
-        case kKindImage: return "image";
+        case kKindImage: return "figure";
         case kKindSeparator: return "separator";
         default: return "other";
     }
@@ -642,7 +681,15 @@ bool Document::Render(const std::string& savePath, const SaveOptions& options, s
 
     for (_APL_REGN* r : live) {
         RegionEntry& e = m->regions[r->hostData0];
+        const std::string element = ElementFor(e, r->attr.kind);
         if (e.elementIndex >= 0) {
+            // A new kind renames the element; its prefix, attributes and
+            // children (a table's cells, text lines) stay.
+            if (element != e.element) {
+                pugi::xml_node n = node(e.elementIndex);
+                n.set_name((PrefixOf(n) + element).c_str());
+                changed = true;
+            }
             // Moved or resized: the polygon follows its rectangle.
             const Box box = BoxOf(*r);
             if (box != e.box) {
@@ -666,11 +713,11 @@ bool Document::Render(const std::string& savePath, const SaveOptions& options, s
         }
         // A new region: a rectangle and a fresh id.
         if (e.id.empty()) e.id = w.FreshId("kr", true);
-        pugi::xml_node el = AppendIndented(w.page, m->prefix + e.element);
+        pugi::xml_node el = AppendIndented(w.page, m->prefix + element);
         el.append_attribute("id").set_value(e.id.c_str());
         pugi::xml_node coords = AppendIndented(el, m->prefix + "Coords");
         coords.append_attribute("points").set_value(PointsText(RectPolygon(BoxOf(*r))).c_str());
-        if (e.element == "TextRegion") {
+        if (element == "TextRegion") {
             std::vector<pugi::xml_node> lines;
             w.MergedLines(r->hostData0, liveKeys, lines, 0);
             for (const pugi::xml_node& line : lines) AppendCopyIndented(el, line);
@@ -715,6 +762,9 @@ bool Document::Render(const std::string& savePath, const SaveOptions& options, s
         fs::path rel = fs::relative(fs::absolute(m->imagePath, ec), fs::absolute(dir.empty() ? "." : dir, ec), ec);
         const std::string name = ec || rel.empty() ? m->imageFilename : rel.generic_string();
         w.page.attribute("imageFilename").set_value(name.c_str());
+    } else if (const std::string moved = MovedImageName(*m, savePath); !moved.empty()) {
+        // Not an edit of the page: LastChange stays.
+        w.page.attribute("imageFilename").set_value(moved.c_str());
     }
     if (changed) w.SetLastChange(options.lastChange.empty() ? NowText() : options.lastChange);
     text = Serialize(w.out, m->newline, m->bom);

@@ -58,7 +58,10 @@ bool RestoreRecovery(Session& session, const std::string& recoveryPath, const st
         error = recoveryPath + ": " + why;
         return false;
     }
-    session.Adopt(std::move(doc), std::move(image), target);
+    // The target is as much ours as it was before: a recovery file of a new
+    // page beside someone else's file gives no right to replace that file.
+    const bool owns = session.OwnsTarget() || target != session.Target();
+    session.Adopt(std::move(doc), std::move(image), target, owns);
     // What was restored is not on disk under the target yet.
     session.Doc().Touch();
     return true;

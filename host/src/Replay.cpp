@@ -78,6 +78,9 @@ bool RunScript(Session& session, const std::string& text, const std::string& scr
         } else if (cmd == "key") {
             if (t.size() != 2) return fail("key needs one name: key NAME");
             if (!session.Key(t[1])) return fail("unknown key '" + t[1] + "'");
+            // A save that fails fails its line, as the save command does.
+            if (NormaliseKeyName(t[1]) == "ctrl+s" && !session.SaveError().empty())
+                return fail("save failed: " + session.SaveError());
         } else if (cmd == "zoom") {
             double z = 0;
             if (t.size() != 2 || !ToDouble(t[1], z)) return fail("zoom needs a factor: zoom Z");

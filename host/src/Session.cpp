@@ -49,6 +49,16 @@ std::string Lower(std::string s) {
     return s;
 }
 
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
 // Keeps a device context as it was around a call.
 struct BandState {
     CDC& dc;
@@ -135,7 +145,8 @@ bool Session::Open(const std::string& path, const std::string& imageOverride,
     auto doc = std::make_unique<Document>();
     PageImage image;
     std::string saveTo = target;
-    if (Lower(fs::path(path).extension().string()) == ".xml") {
+    const bool isXml = Lower(fs::path(path).extension().string()) == ".xml";
+    if (isXml) {
         if (!doc->LoadXml(path, error)) return false;
         const std::string imagePath = imageOverride.empty() ? doc->ImagePath() : imageOverride;
         const std::string where = path + ":" + std::to_string(doc->PageLine()) + ": ";
@@ -155,11 +166,26 @@ bool Session::Open(const std::string& path, const std::string& imageOverride,
         doc->NewPage(imagePath, image.width, image.height);
         if (saveTo.empty()) saveTo = fs::path(path).replace_extension(".xml").string();
     }
-    Adopt(std::move(doc), std::move(image), saveTo);
+    // A target named on purpose, or the file opened, is ours to replace; the
+    // name a new page is given is not, while someone else's file has it.
+    const bool owns = !target.empty() || isXml;
+    Adopt(std::move(doc), std::move(image), saveTo, owns);
+    if (!isXml) {
+        SetAction(!owns && FileExists(saveTo) ? saveTo + " exists; open it or save elsewhere with --out"
+                                              : "new page of " + FileName(path));
+    } else if (m_doc->PageWidth() > 0 && m_doc->PageHeight() > 0 &&
+               (m_doc->PageWidth() != m_image.width || m_doc->PageHeight() != m_image.height)) {
+        // The regions are in the page's pixels: on another image they do not
+        // lie where they belong.
+        SetAction("the image is " + std::to_string(m_image.width) + " x " + std::to_string(m_image.height) +
+                  " pixels, the page says " + std::to_string(m_doc->PageWidth()) + " x " +
+                  std::to_string(m_doc->PageHeight()));
+    }
     return true;
 }
 
-void Session::Adopt(std::unique_ptr<Document> doc, PageImage image, const std::string& target) {
+void Session::Adopt(std::unique_ptr<Document> doc, PageImage image, const std::string& target,
+                    bool ownsTarget) {
     // Whatever the object was doing belongs to the page that goes.
     if (m_layout.m_YomiJyunMode != 0) m_layout.CancelChangeNumber();
     m_pressed = false;
@@ -171,6 +197,8 @@ void Session::Adopt(std::unique_ptr<Document> doc, PageImage image, const std::s
     m_doc = std::move(doc);
     m_image = std::move(image);
     m_target = target;
+    m_ownsTarget = ownsTarget;
+    m_saveError.clear();
     m_undo.clear();
     m_redo.clear();
     m_savedSerial = m_doc->Serial();
@@ -266,7 +294,6 @@ bool Session::SetZoom(double zoom) {
                                    map(band.right, oldX, m_scrollX), map(band.bottom, oldY, m_scrollY)};
     }
     PushView();
-    SetAction("zoom " + std::to_string(static_cast<int>(std::lround(zoom * 100))) + "%");
     EndEvent();
     return true;
 }
@@ -380,9 +407,7 @@ LRESULT Session::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_LAYOUT_CHANGED:
             OnChanged(wParam, reinterpret_cast<_APL_REGN*>(lParam));
             break;
-        case WM_LAYOUT_CELLSEL:
-            SetAction(Plural(static_cast<std::size_t>(m_layout.m_SelCellArray.GetSize()), "cell", "cells") +
-                      " selected");
+        case WM_LAYOUT_CELLSEL:  // the status line counts the cells
             break;
         case WM_HSCROLL:
         case WM_VSCROLL:
@@ -579,6 +604,8 @@ bool Session::Key(const std::string& name) {
     if (key.empty()) return false;
     const Mode mode = CurrentMode();
     CDC* dc = m_dc.get();
+    // A save refused under a held button is no failed save.
+    if (key == "ctrl+s") m_saveError.clear();
     BeginEvent();
     const bool arrow = key == "Left" || key == "Right" || key == "Up" || key == "Down";
     auto refuse = [&]() {
@@ -596,8 +623,7 @@ bool Session::Key(const std::string& name) {
     } else if (key == "0") {
         SetZoom(1.0);
     } else if (key.size() == 1 && key[0] >= '1' && key[0] <= '5') {
-        m_newKind = static_cast<short>(key[0] - '0');
-        SetAction(std::string("new regions: ") + KindLabel(m_newKind));
+        ChooseKind(kKindKeys[key[0] - '1'], mode);
     } else if (key == "ctrl+s") {
         std::string error;
         Save(std::string(), error);
@@ -668,9 +694,12 @@ bool Session::Key(const std::string& name) {
     } else if (key == "ctrl+a") {
         // On an empty page the band around the image would stay pending and
         // become a page-sized region at the next click.
-        if (m_doc->Count() > 0) m_layout.SelectLayoutAll(dc);
-        SetAction(Plural(static_cast<std::size_t>(m_layout.GetSelectLayoutCount()), "region", "regions") +
-                  " selected");
+        // The status line counts the selection.
+        if (m_doc->Count() > 0) {
+            m_layout.SelectLayoutAll(dc);
+        } else {
+            SetAction("no regions to select");
+        }
     } else if (key == "ctrl+z") {
         Undo();
     } else if (key == "ctrl+shift+z" || key == "ctrl+y") {
@@ -694,20 +723,46 @@ bool Session::Key(const std::string& name) {
     return true;
 }
 
+void Session::ChooseKind(short kind, Mode mode) {
+    // The same key chooses the kind of the regions drawn next; the status
+    // line shows it.
+    m_newKind = kind;
+    // While numbering the marked regions are the placed ones, not a
+    // selection to edit; in cell selection no region is selected.
+    const int n = mode == Mode::Edit ? m_layout.GetSelectLayoutCount() : 0;
+    if (n <= 0) return;
+    // The other fields are what new regions get.
+    _REGN_ATTR attr = m_layout.GetDefaultRegnAttr();
+    attr.kind = kind;
+    m_layout.CreateUndoRegn();
+    m_layout.SetSelLayoutAttrAll(attr);
+    // Regions that had the kind already leave the undo point unused; the
+    // end of the event drops it and the revision with it.
+    m_doc->Touch();
+    SetAction(Plural(static_cast<std::size_t>(n), "region", "regions") + ": " + KindLabel(kind));
+}
+
 // ---- files and what a front end shows ---------------------------------------
 
 bool Session::Save(const std::string& path, std::string& error) {
     const std::string to = path.empty() ? m_target : path;
-    if (to.empty()) {
-        error = "no file to save to";
+    auto fail = [&](std::string why) {
+        error = std::move(why);
+        m_saveError = error;
         SetAction("save failed: " + error);
         return false;
-    }
-    if (!m_doc->Save(to, saveOptions, error)) {
-        SetAction("save failed: " + error);
-        return false;
-    }
+    };
+    if (to.empty()) return fail("no file to save to");
+    // Half placed, the list is in neither the old order nor the new one, and
+    // a cancel would leave the file saved in it.
+    if (CurrentMode() == Mode::Numbering) return fail("end the numbering first: Enter accepts it, Escape cancels it");
+    // A plain save never replaces a file the session did not open or write.
+    if (path.empty() && !m_ownsTarget && FileExists(to) && !SameFile(to, m_doc->XmlPath()))
+        return fail(to + " exists; open it or save elsewhere with --out");
+    if (!m_doc->Save(to, saveOptions, error)) return fail(error);
     m_target = to;
+    m_ownsTarget = true;
+    m_saveError.clear();
     m_savedSerial = m_doc->Serial();
     SetAction("saved " + FileName(to));
     return true;

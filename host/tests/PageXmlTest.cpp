@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "HostTestSupport.h"
+#include "kelhost/PageImage.h"
 #include "kelhost/XmlText.h"
 
 using namespace hosttest;
@@ -40,8 +41,11 @@ TEST(PageXmlRoundTrip, UneditedSaveIsByteIdentical) {
                                  Data("page-2024.xml"), Data("small.xml"),
                                  std::string(KELHOST_SAMPLES) + "/sample-page.xml"};
     for (const std::string& file : files) {
+        // Saved in the folder it was read from (another folder may need
+        // another image name).
         TempDir dir;
-        auto doc = LoadDoc(file);
+        WriteText(dir.File("in.xml"), ReadText(file));
+        auto doc = LoadDoc(dir.File("in.xml"));
         EXPECT_EQ(SaveText(*doc, dir), ReadText(file)) << file;
         // Saving again changes nothing either.
         EXPECT_EQ(SaveText(*doc, dir, "again.xml"), ReadText(file)) << file;
@@ -206,6 +210,77 @@ TEST(PageXmlWrite, NewRegionsGetRectanglesAndFreshIds) {
     EXPECT_EQ(SaveText(*doc, dir, "again.xml"), saved);
     auto reread = LoadDoc(dir.File("out.xml"));
     EXPECT_EQ(Ids(*reread), (std::vector<std::string>{"a", "b", "kr1", "t", "kr2", "kr3"}));
+}
+
+TEST(PageXmlWrite, ANewKindRenamesTheElementAndKeepsItsContent) {
+    TempDir dir;
+    WriteText(dir.File("in.xml"), ReadText(Data("small.xml")));
+    auto doc = LoadDoc(dir.File("in.xml"));
+    Find(*doc, "a")->attr.kind = kelhost::kKindImage;  // a text region with a text line
+    Find(*doc, "t")->attr.kind = kelhost::kKindText;   // a table with its cells
+    Find(*doc, "c")->attr.kind = kelhost::kKindTable;  // a figure: a table without cells
+    _REGN_ATTR attr{};
+    attr.kind = kelhost::kKindText;
+    doc->Append(300, 240, 50, 30, attr)->attr.kind = kelhost::kKindSeparator;
+    const std::string original = ReadText(Data("small.xml"));
+    const std::string saved = SaveText(*doc, dir);
+    const pugi::xml_document out = Parse(saved);
+    EXPECT_STREQ(ById(out, "a").name(), "ImageRegion");
+    EXPECT_TRUE(ById(out, "a").find_child_by_attribute("TextLine", "id", "a_l1"));
+    EXPECT_STREQ(ById(out, "t").name(), "TextRegion");
+    EXPECT_STREQ(ById(out, "t").attribute("rows").value(), "2");
+    for (const char* cell : {"t00", "t01", "t10", "t11"}) EXPECT_EQ(ById(out, cell).parent(), ById(out, "t")) << cell;
+    EXPECT_STREQ(ById(out, "c").name(), "TableRegion");
+    EXPECT_EQ(ById(out, "c").select_nodes("*").size(), 1u);  // its Coords alone
+    EXPECT_STREQ(ById(out, "kr1").name(), "SeparatorRegion");
+    // Only the renamed tags and the stamp differ from the file read (the new
+    // region adds lines of its own; closing tags are counted as a pool).
+    EXPECT_EQ(LinesOnlyIn(original, saved),
+              (std::vector<std::string>{"    <LastChange>2021-01-01T00:00:00</LastChange>",
+                                        "    <TextRegion id=\"a\">", "    <ImageRegion id=\"c\">",
+                                        "    <TableRegion id=\"t\" rows=\"2\" columns=\"2\">"}));
+    EXPECT_NE(saved.find("    <ImageRegion id=\"a\">\n      <Coords points=\"20,20 120,20 120,80 20,80\"/>\n"
+                         "      <TextLine id=\"a_l1\">"),
+              std::string::npos);
+    EXPECT_NE(saved.find("    </TableRegion>\n    <TextRegion id=\"t\" rows=\"2\" columns=\"2\">"), std::string::npos);
+    // Read again, the regions have their new kinds; a kind put back gives the
+    // element that was read, byte for byte.
+    auto reread = LoadDoc(dir.File("out.xml"));
+    EXPECT_EQ(Find(*reread, "a")->attr.kind, kelhost::kKindImage);
+    EXPECT_EQ(Find(*reread, "c")->attr.kind, kelhost::kKindTable);
+    EXPECT_EQ(Find(*reread, "c")->pTable, nullptr);
+    auto every = LoadDoc(Data("every-feature-2019.xml"));
+    Find(*every, "r_graphic")->attr.kind = kelhost::kKindText;
+    Find(*every, "r_graphic")->attr.kind = kelhost::kKindImage;
+    EXPECT_EQ(SaveText(*every, dir, "every.xml"), ReadText(Data("every-feature-2019.xml")));
+    // A prefixed file keeps its prefix.
+    auto prefixed = LoadDoc(Data("page-2024.xml"));
+    Find(*prefixed, "t1")->attr.kind = kelhost::kKindSeparator;
+    const std::string withPrefix = SaveText(*prefixed, dir, "prefixed.xml");
+    EXPECT_NE(withPrefix.find("<pc:SeparatorRegion id=\"t1\">"), std::string::npos) << withPrefix;
+    EXPECT_NE(withPrefix.find("</pc:SeparatorRegion>"), std::string::npos);
+}
+
+TEST(PageXmlWrite, APageSavedElsewhereStillFindsItsImage) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.File("a"));
+    std::filesystem::create_directories(dir.File("b"));
+    const std::string original = ReadText(Data("small.xml"));
+    WriteText(dir.File("a/page.xml"), original);
+    std::string error;
+    ASSERT_TRUE(kelhost::WriteImagePng(kelhost::BlankImage(400, 300), dir.File("a/small.png"), error)) << error;
+    auto doc = LoadDoc(dir.File("a/page.xml"));
+    // Beside the page: as it was.
+    EXPECT_EQ(SaveText(*doc, dir, "a/copy.xml"), original);
+    // In another folder: the image named from there, nothing else changed.
+    const std::string moved = SaveText(*doc, dir, "b/page.xml");
+    EXPECT_EQ(LinesOnlyIn(moved, original),
+              std::vector<std::string>{
+                  "  <Page imageFilename=\"../a/small.png\" imageWidth=\"400\" imageHeight=\"300\">"});
+    EXPECT_TRUE(std::filesystem::equivalent(LoadDoc(dir.File("b/page.xml"))->ImagePath(), dir.File("a/small.png")));
+    // An image that was not there to begin with keeps its name.
+    auto orphan = LoadDoc(Data("small.xml"));
+    EXPECT_EQ(SaveText(*orphan, dir, "b/orphan.xml"), original);
 }
 
 TEST(PageXmlWrite, ReadingOrderIsRewrittenFromTheListOrder) {

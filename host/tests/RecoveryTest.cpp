@@ -180,6 +180,28 @@ TEST_F(RecoveryTest, RestoresANewPageOfAnImage) {
     EXPECT_EQ(image, saved->ImagePath());
 }
 
+TEST_F(RecoveryTest, ARestoredNewPageStillLeavesSomeoneElsesFileAlone) {
+    // small.png's page name small.xml is taken by a file this page never was.
+    const std::string theirs = dir.File("small.xml");
+    WriteText(theirs, original);
+    SetAge(theirs, std::chrono::hours(1));
+    std::string error;
+    {
+        auto first = Open(dir.File("small.png"));
+        kelhost::RecoveryFile recovery(*first);
+        AddRegion(*first);
+        ASSERT_TRUE(recovery.Update(error)) << error;
+    }
+    auto next = Open(dir.File("small.png"));
+    const std::string found = kelhost::FindNewerRecovery(next->Target(), dir.File("small.png"));
+    ASSERT_EQ(theirs + ".kelrecover", found);
+    ASSERT_TRUE(kelhost::RestoreRecovery(*next, found, "", next->Target(), error)) << error;
+    EXPECT_EQ(1, next->Doc().Count());
+    EXPECT_FALSE(next->Save(std::string(), error));
+    EXPECT_NE(std::string::npos, error.find("exists; open it or save elsewhere with --out")) << error;
+    EXPECT_EQ(original, ReadText(theirs));
+}
+
 TEST_F(RecoveryTest, OffersOnlyAFileNewerThanThePage) {
     const std::string image = dir.File("small.png");
     struct Case {

@@ -132,7 +132,7 @@ TEST(Replay, BadLinesAreReportedWithTheirNumber) {
 TEST(EditorCli, UsageAndTheMissingWindowFrontEnd) {
     std::string out, err;
     EXPECT_EQ(Cli({}, out, err), 2);
-    EXPECT_NE(err.find("the window front end is not built yet"), std::string::npos) << err;
+    EXPECT_NE(err.find("built without its window"), std::string::npos) << err;
     EXPECT_EQ(Cli({"--frobnicate"}, out, err), 2);
     EXPECT_NE(err.find("unknown option --frobnicate"), std::string::npos);
     EXPECT_EQ(Cli({"--script"}, out, err), 2);
@@ -182,6 +182,24 @@ TEST(EditorCli, AnImageAloneStartsANewPage) {
     EXPECT_EQ(kelhost::BoxOf(*doc->Head()), (kelhost::Box{10, 10, 100, 60}));
 }
 
+TEST(EditorCli, AnImageAloneLeavesAnExistingPageFileAlone) {
+    PageFolder page;
+    const std::string theirs = page.File("small.xml");
+    const std::string before = ReadText(theirs);
+    std::string out, err;
+    for (const char* save : {"save", "key ctrl+s"}) {
+        WriteText(page.File("s.kls"), std::string("key ctrl+a\n") + save + "\n");
+        EXPECT_EQ(Cli({"--script", page.File("s.kls"), page.File("small.png")}, out, err), 1) << save;
+        EXPECT_NE(err.find("s.kls:2: save failed: " + theirs + " exists; open it or save elsewhere with --out"),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(ReadText(theirs), before);
+    }
+    // Named with --out, it is replaced.
+    EXPECT_EQ(Cli({"--script", page.File("s.kls"), "--out", theirs, page.File("small.png")}, out, err), 0) << err;
+    EXPECT_EQ(LoadDoc(theirs)->Count(), 0);
+}
+
 TEST(EditorCli, TheDemoRunsOnTheBundledSample) {
     TempDir dir;
     std::string out, err;
@@ -197,6 +215,8 @@ TEST(EditorCli, TheDemoRunsOnTheBundledSample) {
     EXPECT_EQ(shot.height, 877);
     auto doc = LoadDoc(dir.File("demo.xml"));
     EXPECT_EQ(doc->Count(), 10);
+    // Saved in another folder, the page still names its image.
+    EXPECT_TRUE(std::filesystem::equivalent(doc->ImagePath(), std::string(KELHOST_SAMPLES) + "/sample-page.png"));
     const std::vector<std::string> ids = Ids(*doc);
     EXPECT_EQ(std::vector<std::string>(ids.begin(), ids.begin() + 4),
               (std::vector<std::string>{"r_heading", "kr1", "r_column2", "r_column1"}));

@@ -37,7 +37,7 @@ struct SmallPage : ::testing::Test {
 }  // namespace
 
 TEST_F(SmallPage, ABandAppendsARegionOfTheChosenKind) {
-    s->Key("5");
+    s->Key("4");  // separator
     Drag(*s, 200, 240, 300, 280);  // encloses nothing: a pending band
     EXPECT_EQ(Doc().Count(), 4);
     s->Press(390, 290, false, false);  // the next press makes it a region
@@ -116,6 +116,79 @@ TEST_F(SmallPage, MergeMakesOneRegionOfTheKindItsPartsShare) {
     Click(*s, 70, 160, true);
     s->Key("m");
     EXPECT_EQ(Doc().Regions().back()->attr.kind, kelhost::kKindImage);
+}
+
+TEST_F(SmallPage, KindKeysGiveTheSelectedRegionsAKind) {
+    // The host's default block supplies every field but the kind.
+    _REGN_ATTR defaults{};
+    defaults.option = 7;
+    defaults.param = 9;
+    defaults.exValue = 11;
+    s->Layout().SetDefaultRegnAttr(defaults);
+    Click(*s, 70, 50);
+    Click(*s, 70, 160, true);
+    const std::vector<COLORREF> before(s->View().Pixels(), s->View().Pixels() + 400 * 300);
+    messages.clear();
+    s->Key("2");
+    EXPECT_EQ(messages, std::vector<UINT>{WM_LAYOUT_UNDO_CREATE});
+    for (const char* id : {"a", "c"}) {
+        const _REGN_ATTR& attr = Region(id)->attr;
+        EXPECT_EQ(attr.kind, kelhost::kKindTable) << id;
+        EXPECT_EQ(attr.option, 7) << id;
+        EXPECT_EQ(attr.param, 9) << id;
+        EXPECT_EQ(attr.exValue, 11) << id;
+        EXPECT_EQ(Region(id)->attrSet, 1) << id;
+    }
+    EXPECT_EQ(Region("b")->attr.kind, kelhost::kKindText);
+    EXPECT_EQ(s->NewRegionKind(), kelhost::kKindTable);
+    EXPECT_EQ(s->LastAction(), "2 regions: table");
+    EXPECT_EQ(s->UndoDepth(), 1u);
+    EXPECT_TRUE(s->Modified());
+    // Repainted: the frames changed colour class.
+    EXPECT_FALSE(std::equal(before.begin(), before.end(), s->View().Pixels()));
+    // The same kind again changes nothing and leaves no step.
+    s->Key("2");
+    EXPECT_EQ(s->UndoDepth(), 1u);
+    s->Key("ctrl+z");
+    EXPECT_EQ(Region("a")->attr.kind, kelhost::kKindText);
+    EXPECT_EQ(Region("c")->attr.kind, kelhost::kKindImage);
+    EXPECT_FALSE(s->Modified());
+    s->Key("ctrl+y");
+    EXPECT_EQ(Region("c")->attr.kind, kelhost::kKindTable);
+}
+
+TEST_F(SmallPage, KindKeysFollowTheirTable) {
+    const std::pair<const char*, const char*> keys[] = {
+        {"1", "1 region: text"},      {"2", "1 region: table"}, {"3", "1 region: figure"},
+        {"4", "1 region: separator"}, {"5", "1 region: other"},
+    };
+    Click(*s, 200, 50);
+    for (int i = 0; i < 5; ++i) {
+        s->Key(keys[i].first);
+        EXPECT_EQ(Region("b")->attr.kind, kelhost::kKindKeys[i]) << keys[i].first;
+        EXPECT_EQ(s->LastAction(), keys[i].second);
+    }
+    EXPECT_EQ(kelhost::kKindKeys[3], kelhost::kKindSeparator);
+    EXPECT_EQ(kelhost::kKindKeys[4], kelhost::kKindOther);
+}
+
+TEST_F(SmallPage, WithNothingSelectedAKindKeyChoosesTheKindOfNewRegions) {
+    messages.clear();
+    s->Key("3");
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(s->UndoDepth(), 0u);
+    EXPECT_FALSE(s->Modified());
+    DrawRegion(200, 240, 300, 280);
+    ASSERT_EQ(Doc().Count(), 5);
+    EXPECT_EQ(Doc().Regions().back()->attr.kind, kelhost::kKindImage);
+    // While numbering the placed regions keep their kinds.
+    s->Key("n");
+    Click(*s, 70, 50);
+    s->Key("4");
+    EXPECT_EQ(Region("a")->attr.kind, kelhost::kKindText);
+    EXPECT_EQ(s->NewRegionKind(), kelhost::kKindSeparator);
+    s->Key("Escape");
+    EXPECT_EQ(Region("a")->attr.kind, kelhost::kKindText);
 }
 
 TEST_F(SmallPage, AMoveLeavesAnUndoPointWithTheOldRectangle) {
@@ -211,6 +284,23 @@ TEST_F(SmallPage, WhileNumberingADragOnAPlacedRegionMovesNothing) {
     EXPECT_EQ(Ids(Doc()), (std::vector<std::string>{"a", "b", "c", "t"}));
     EXPECT_EQ(s->UndoDepth(), 0u);
     EXPECT_FALSE(s->Modified());
+}
+
+TEST_F(SmallPage, NoSaveWhileNumbering) {
+    // Half placed, the list order is neither the old nor the new one.
+    s->Key("n");
+    Click(*s, 70, 160);
+    s->Key("ctrl+s");
+    EXPECT_EQ(s->SaveError(), "end the numbering first: Enter accepts it, Escape cancels it");
+    std::string error;
+    EXPECT_FALSE(s->Save(dir.File("other.xml"), error));
+    EXPECT_FALSE(fs::exists(dir.File("small.xml")));
+    EXPECT_FALSE(fs::exists(dir.File("other.xml")));
+    s->Key("Escape");
+    EXPECT_FALSE(s->Modified());
+    s->Key("ctrl+s");
+    EXPECT_TRUE(s->SaveError().empty()) << s->SaveError();
+    EXPECT_EQ(Ids(*LoadDoc(dir.File("small.xml"))), (std::vector<std::string>{"a", "b", "c", "t"}));
 }
 
 TEST_F(SmallPage, OpeningAnotherPageEndsTheNumbering) {
@@ -427,14 +517,84 @@ TEST(SessionStatus, TitleAndStatusLineFollowTheEdits) {
     TempDir dir;
     auto s = OpenSession(Data("small.xml"), dir.File("small.xml"));
     EXPECT_EQ(s->Title(), "small.xml");
-    EXPECT_EQ(s->StatusLine(), "edit | 0 of 4 regions selected | zoom 100% | new: text | zoom 100%");
+    // Mode and selection, zoom, the kind of new regions, the last action:
+    // each once, whatever changed last.
+    EXPECT_EQ(s->StatusLine(), "edit | 0 of 4 regions selected | zoom 100% | new: text | opened small.xml");
+    s->Key("-");
+    EXPECT_EQ(s->StatusLine(), "edit | 0 of 4 regions selected | zoom 75% | new: text | opened small.xml");
+    s->Key("0");
+    s->Key("ctrl+a");
+    EXPECT_EQ(s->StatusLine(), "edit | 4 of 4 regions selected | zoom 100% | new: text | opened small.xml");
+    s->Key("Escape");
+    s->Key("5");
+    EXPECT_EQ(s->StatusLine(), "edit | 0 of 4 regions selected | zoom 100% | new: other | selection cleared");
     Click(*s, 70, 50);
     s->Key("2");
-    EXPECT_EQ(s->StatusLine(), "edit | 1 of 4 regions selected | zoom 100% | new: table | new regions: table");
+    EXPECT_EQ(s->StatusLine(), "edit | 1 of 4 regions selected | zoom 100% | new: table | 1 region: table");
+    s->Key("t");
+    Click(*s, 200, 150);
+    EXPECT_EQ(s->StatusLine(), "cells | 1 cell selected | zoom 100% | new: table | cell selection on");
+    s->Key("t");
+    Click(*s, 70, 50);
     s->Key("Delete");
     EXPECT_EQ(s->Title(), "small.xml*");
     s->Key("ctrl+s");
     EXPECT_EQ(s->Title(), "small.xml");
     EXPECT_NE(s->StatusLine().find("saved small.xml"), std::string::npos);
     EXPECT_TRUE(fs::exists(dir.File("small.xml")));
+}
+
+TEST(SessionFiles, ANewPageNeverReplacesAFileItDidNotOpen) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(kelhost::WriteImagePng(kelhost::BlankImage(400, 300), dir.File("scan.png"), error)) << error;
+    const std::string theirs = dir.File("scan.xml");
+    WriteText(theirs, ReadText(Data("small.xml")));
+    const std::string refusal = theirs + " exists; open it or save elsewhere with --out";
+
+    Session s;
+    ASSERT_TRUE(s.Open(dir.File("scan.png"), "", "", error)) << error;
+    EXPECT_EQ(s.Target(), theirs);
+    EXPECT_FALSE(s.OwnsTarget());
+    EXPECT_EQ(s.LastAction(), refusal);  // said at once, not only at the save
+    s.Key("ctrl+a");
+    s.Key("ctrl+s");
+    EXPECT_EQ(s.SaveError(), refusal);
+    EXPECT_EQ(s.LastAction(), "save failed: " + refusal);
+    EXPECT_FALSE(s.Save(std::string(), error));
+    EXPECT_EQ(error, refusal);
+    EXPECT_EQ(ReadText(theirs), ReadText(Data("small.xml")));
+    // Saved elsewhere on purpose, the new file is the session's from then on.
+    ASSERT_TRUE(s.Save(dir.File("mine.xml"), error)) << error;
+    EXPECT_TRUE(s.SaveError().empty());
+    s.Key("ctrl+s");
+    EXPECT_TRUE(s.SaveError().empty()) << s.SaveError();
+
+    // The file opened, a target named on purpose, and a file the session
+    // wrote itself may all be replaced.
+    Session opened;
+    ASSERT_TRUE(opened.Open(theirs, dir.File("scan.png"), "", error)) << error;
+    EXPECT_TRUE(opened.Save(std::string(), error)) << error;
+    Session named;
+    ASSERT_TRUE(named.Open(dir.File("scan.png"), "", theirs, error)) << error;
+    EXPECT_TRUE(named.Save(std::string(), error)) << error;
+    std::filesystem::remove(theirs);
+    Session fresh;
+    ASSERT_TRUE(fresh.Open(dir.File("scan.png"), "", "", error)) << error;
+    EXPECT_EQ(fresh.LastAction(), "new page of scan.png");
+    EXPECT_TRUE(fresh.Save(std::string(), error)) << error;
+    EXPECT_TRUE(fresh.Save(std::string(), error)) << error;
+}
+
+TEST(SessionFiles, AnImageOfAnotherSizeThanThePageIsPointedOut) {
+    TempDir dir;
+    std::string error;
+    WriteText(dir.File("small.xml"), ReadText(Data("small.xml")));  // a page of 400 x 300
+    ASSERT_TRUE(kelhost::WriteImagePng(kelhost::BlankImage(200, 150), dir.File("half.png"), error)) << error;
+    ASSERT_TRUE(kelhost::WriteImagePng(kelhost::BlankImage(400, 300), dir.File("small.png"), error)) << error;
+    Session s;
+    ASSERT_TRUE(s.Open(dir.File("small.xml"), dir.File("half.png"), "", error)) << error;
+    EXPECT_EQ(s.LastAction(), "the image is 200 x 150 pixels, the page says 400 x 300");
+    ASSERT_TRUE(s.Open(dir.File("small.xml"), "", "", error)) << error;
+    EXPECT_EQ(s.LastAction(), "opened small.xml");
 }

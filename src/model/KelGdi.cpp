@@ -70,19 +70,6 @@ long long FirstOnSurface(long long start, long long step) {
     return start + (-start + step - 1) / step * step;
 }
 
-// Rows of a wide surface lie more than a page apart, and the hardware
-// prefetchers stop at page boundaries: a walk down a tall box asks for the
-// rows a few ahead itself, so that their misses overlap.
-constexpr long long kPrefetchRows = 8;
-
-inline void PrefetchForWrite(const COLORREF* p) {
-#if defined(__GNUC__)
-    __builtin_prefetch(p, 1);
-#else
-    (void)p;
-#endif
-}
-
 // Applies op to every xStride-th pixel of every yStride-th row of the box,
 // which lies on the surface. Row by row: the rows are contiguous, so even a
 // tall narrow box is one short run per row, and a plain run vectorises.
@@ -94,7 +81,6 @@ void ApplyBox(KelSurface& s, const Box& box, int xStride, int yStride, Op op) {
     COLORREF* first = s.Row(static_cast<int>(box.t)) + box.l;
     for (long long j = 0; j < rows; ++j) {
         COLORREF* row = first + j * down;
-        if (j + kPrefetchRows < rows) PrefetchForWrite(row + kPrefetchRows * down);
         if constexpr (kDense) {
             for (long long i = 0; i < n; ++i) row[i] = op(row[i]);
         } else {
@@ -110,10 +96,7 @@ void ApplyBox(KelSurface& s, const Box& box, int xStride, int yStride, Op op) {
         const std::ptrdiff_t down = static_cast<std::ptrdiff_t>(s.Width()) * yStride;
         COLORREF* p = s.Row(static_cast<int>(box.t)) + box.l;
         const long long rows = yStride == 1 ? box.b - box.t : (box.b - box.t + yStride - 1) / yStride;
-        for (long long j = 0; j < rows; ++j) {
-            if (j + kPrefetchRows < rows) PrefetchForWrite(p + (j + kPrefetchRows) * down);
-            p[j * down] = op(p[j * down]);
-        }
+        for (long long j = 0; j < rows; ++j) p[j * down] = op(p[j * down]);
         return;
     }
     if (xStride == 1) {

@@ -8,7 +8,8 @@
 # headless snapshot of the same gestures pixel for pixel, and that the
 # recovery file comes and goes. Then a crash: the editor is killed after a
 # change, started again, offers the recovery file, and the restored change
-# is saved.
+# is saved. Last, the editor started on an image whose page file exists
+# refuses to save over that file and says so in a message box.
 #
 # usage: window_e2e.sh EDITOR SAMPLES_DIR WORK_DIR
 set -euo pipefail
@@ -30,7 +31,7 @@ done
 
 rm -rf "$work"
 mkdir -p "$work"
-for run in window headless crash; do
+for run in window headless crash refuse; do
   mkdir -p "$work/$run"
   cp "$samples/sample-page.xml" "$samples/sample-page.png" "$work/$run/"
 done
@@ -261,5 +262,27 @@ wait "$editor_pid" || fail "the editor exited with $? after the recovery"
 editor_pid=""
 grep -q 'id="kr' "$page" || fail "the restored region was not saved"
 grep -q "id=\"$VICTIM_ID\"" "$page" || fail "the recovery lost $VICTIM_ID"
+
+# ---- an image whose page file exists ------------------------------------------------
+note "a new page of an image leaves the existing page file alone"
+page="$work/refuse/sample-page.xml"
+start_editor "$work/refuse/sample-page.png" "$work/refuse.log"
+win=$(find_window "sample-page.xml - kellayout-edit")
+xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+pause
+key ctrl+s
+box=$(find_window "Save failed")
+xdotool windowfocus --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
+pause
+xdotool key Return
+gone() { ! xdotool getwindowname "$1" >/dev/null 2>&1; }
+wait_for "the message box to close" gone "$box"
+xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+pause
+key ctrl+q
+wait_for "the editor to quit" exited "$editor_pid"
+wait "$editor_pid" || fail "the editor exited with $? after the refused save"
+editor_pid=""
+cmp -s "$page" "$samples/sample-page.xml" || fail "the editor wrote over a page file it did not open"
 
 echo "window end-to-end test passed"

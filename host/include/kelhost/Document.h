@@ -28,7 +28,7 @@ constexpr short kKindSeparator = 5;
 // a new region of a kind. The one table behind both lives in PageXml.cpp.
 short KindOfElement(const std::string& localName);
 const char* ElementOfKind(short kind);
-// "text", "table", "image", "other", "separator".
+// "text", "table", "figure", "other", "separator".
 const char* KindLabel(short kind);
 
 // A rectangle in image pixels as the records hold it.

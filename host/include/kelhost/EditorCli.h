@@ -29,7 +29,7 @@ bool ParseEditorArgs(int argc, const char* const* argv, EditorOptions& options, 
 // Returns the exit code: 0 done, 1 a file or script failed.
 int RunHeadless(const EditorOptions& options, std::ostream& out, std::ostream& err);
 // The whole command line: 2 for bad usage, and for a run without --script
-// while the window front end is not built.
+// (the program built with its window takes those runs before this).
 int EditorMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 
 }  // namespace kelhost

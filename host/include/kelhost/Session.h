@@ -26,6 +26,8 @@ constexpr double kMaxZoom = 4.0;
 constexpr std::size_t kHistoryDepth = 200;
 // Largest client area accepted.
 constexpr int kMaxClientSide = 16384;
+// The kinds keys 1 to 5 give: text, table, figure, separator, other.
+constexpr short kKindKeys[5] = {kKindText, kKindTable, kKindImage, kKindSeparator, kKindOther};
 
 class Session {
 public:
@@ -39,10 +41,14 @@ public:
     // Opens a PAGE file with its image (imageOverride replaces the one the
     // file names), or an image alone as a new page. target is where a plain
     // save writes; empty: the XML file, or the image's name with ".xml".
+    // That derived name of a new page is not the session's to overwrite
+    // while a file of that name exists (see OwnsTarget).
     bool Open(const std::string& path, const std::string& imageOverride, const std::string& target,
               std::string& error);
-    // Takes a document and its image as they are (tests).
-    void Adopt(std::unique_ptr<Document> doc, PageImage image, const std::string& target);
+    // Takes a document and its image as they are. ownsTarget: a plain save
+    // may replace an existing target file.
+    void Adopt(std::unique_ptr<Document> doc, PageImage image, const std::string& target,
+               bool ownsTarget = true);
 
     // ---- view -------------------------------------------------------------
     bool SetClientSize(int width, int height);
@@ -61,16 +67,23 @@ public:
     void Move(int x, int y, bool shift, bool ctrl);
     void Release(int x, int y, bool shift, bool ctrl);
     // Delete, Backspace, m, ctrl+a, ctrl+z, ctrl+shift+z, ctrl+y, n, Enter,
-    // Escape, t, l, 1..5, ctrl+s, +, -, 0, Left, Right, Up, Down. False for a
-    // name that is none of these.
+    // Escape, t, l, 1..5 (the kind of the selected regions and of new ones,
+    // kKindKeys), ctrl+s, +, -, 0, Left, Right, Up, Down. False for a name
+    // that is none of these.
     bool Key(const std::string& name);
 
     // ---- files ------------------------------------------------------------
     // Saves to path (a plain save when empty); a save to another path makes
-    // that the target.
+    // that the target. A plain save refuses to replace an existing target
+    // the session does not own.
     bool Save(const std::string& path, std::string& error);
     bool WriteSnapshot(const std::string& path, std::string& error);
     const std::string& Target() const { return m_target; }
+    // The target may be replaced: it is the file that was opened, was named
+    // on purpose, or was written by this session.
+    bool OwnsTarget() const { return m_ownsTarget; }
+    // Why the last save failed; empty after a successful one.
+    const std::string& SaveError() const { return m_saveError; }
     SaveOptions saveOptions;  // tests fix the LastChange stamp here
 
     // ---- what a front end shows -------------------------------------------
@@ -113,7 +126,7 @@ private:
     int RangeY() const;
     void SetScroll(int x, int y);
     void SetAction(std::string text) { m_lastAction = std::move(text); }
-    bool Editing() const;
+    void ChooseKind(short kind, Mode mode);
 
     CKelLayoutDraw m_layout;
     HWND m_hView = nullptr;
@@ -122,6 +135,8 @@ private:
     std::unique_ptr<KelSurface> m_surface;
     std::unique_ptr<CDC> m_dc;
     std::string m_target;
+    bool m_ownsTarget = true;
+    std::string m_saveError;
     std::uint64_t m_savedSerial = 0;
 
     double m_zoom = 1.0;
