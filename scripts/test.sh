@@ -25,4 +25,7 @@ cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j"$jobs")
 
+echo "== fuzz: seed corpus and 60 s of fuzzing (clang; ASan, UBSan, LeakSanitizer)"
+fuzz/run.sh
+
 echo "All tests passed."

@@ -42,6 +42,12 @@
 //  * ScrollHLayout and ScrollVLayout move the object's offset whether or not a
 //    band is shown; the band is moved (and, on line steps, redrawn) only while
 //    it is shown.
+//  * The band is always drawn outline only, with its own pen and raster mode,
+//    whatever pen, brush and mode the device context holds (the line steps of
+//    scrolling too). Position labels use the device context's font and text
+//    and background colours: set them before DrawLayout to change them.
+//  * Messages go synchronously to the window made with KelCreateMessageWindow
+//    (KelUser.h); the library never reads a handler's result.
 //  * Record layout: a 32-bit build has the exchange layout of KelRecords.h; a
 //    64-bit build widens every pointer field to 8 bytes with natural alignment
 //    (_APL_REGN is then 256 bytes), and host and library must agree on it.
@@ -56,17 +62,18 @@
 //      end of numbering). A handler that does not answer (no append, no
 //      deletion, no undo) leaves the list as it is.
 //    - Handlers may call back: repaint, SetRegnPtr, ScrollHLayout and
-//      ScrollVLayout, SetImageAttr, DeleteLayoutDrag, UndoLayout. After every
-//      message the list is walked again from the head and the band re-read;
-//      a grabbed record the host freed meanwhile is dropped, and the drag then
-//      moves nothing.
+//      ScrollVLayout, SetImageAttr, DeleteLayoutDrag, UndoLayout, and the
+//      commands that delete or select (DeleteSelLayout, DeleteLayoutAll,
+//      SelectLayoutAll, CancelSelLayoutAll). After every message the list is
+//      walked again from the head and the band re-read; a grabbed record the
+//      host freed meanwhile is dropped, and the drag then moves nothing.
 //    - SetRegnPtr(nullptr) is ignored; a head variable holding null gives an
 //      empty list until the host passes its head again.
 //    - While numbering is on, the clicks re-link the list and m_pRegnTop is
 //      its head; the host's own head variable is stale until
 //      WM_LAYOUT_NUMBER_END. A host that changes its list during numbering
-//      (an append from a pending band, a deletion, a merge) or
-//      destroys the object takes its head from m_pRegnTop first.
+//      (an append from a pending band, a deletion, a merge) or destroys the
+//      object takes its head from m_pRegnTop first.
 //    - A press must be followed by its release. A gesture the host cuts short
 //      (a second press, m_CellSelMode switched between press and release,
 //      CheckNearLayoutPoint during the drag, a null head) leaves the grabbed
@@ -262,6 +269,10 @@ protected:
     void KelDrawRect(CDC* pDC);
     // The release of a move or resize: normalise, redraw, report a change.
     void KelEndMoveRegion(CDC* pDC);
+    // Forgets the grabbed region when the host's list no longer holds it;
+    // run whenever the host may have freed records (a new head, a delete, an
+    // undo), so that no later move or release writes into a freed record.
+    void KelCheckEditRegn();
     // Draws m_DragRect with m_DotPen under R2_NOTXORPEN, outline only; the
     // device context gets its raster mode, pen and brush back.
     void KelDrawDragRect(CDC* pDC);

@@ -63,6 +63,7 @@ void CKelLayoutDraw::KelDeleteSelectRegion() {
     }
     KelCreateUndoRegion();
     SendMessage(m_hDrawView, WM_LAYOUT_DELETE, 0, 0);
+    KelCheckEditRegn();
 }
 
 int CKelLayoutDraw::DeleteSelLayout(CDC* pDC) {

@@ -26,6 +26,7 @@ void CKelLayoutDraw::ClearUndoRegn() { KelClearUndoRegion(); }
 
 void CKelLayoutDraw::UndoLayout() {
     SendMessage(m_hDrawView, WM_LAYOUT_UNDO, 0, 0);
+    KelCheckEditRegn();
     // The restored list knows no band: it is forgotten, not erased, and the
     // host's next repaint removes its outline.
     m_DragFlag = 0;

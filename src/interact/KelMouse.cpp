@@ -24,15 +24,6 @@ CPoint ToLogical(CDC* pDC, CPoint point) {
     return point;
 }
 
-// The grabbed region must still be in the host's list: the host may have
-// deleted and freed it since the press (a move or release without a press
-// works on the last gesture's state).
-bool InList(const _APL_REGN* head, const _APL_REGN* regn) {
-    for (const _APL_REGN* r = head; r != nullptr; r = r->next)
-        if (r == regn) return true;
-    return false;
-}
-
 // One side of the band's axis: which edge stays with the anchor and which
 // follows the pointer.
 struct BandAxis {
@@ -102,7 +93,6 @@ void CKelLayoutDraw::MouseMoveLayout(CDC* pDC, UINT nFlags, CPoint point) {
     }
 
     if (m_HitCode != kBand) {
-        if (!InList(m_pRegnTop, m_pEditRegn)) m_pEditRegn = nullptr;
         KelDrawRect(pDC);
         KelMovePoint(point);
         KelDrawRect(pDC);
@@ -162,7 +152,6 @@ void CKelLayoutDraw::LButtonUpLayout(CDC* pDC, UINT nFlags, CPoint point) {
     m_ButtonDown = 0;
     if (pDC == nullptr) {
         if (m_CellSelMode == 0 && m_HitCode != kBand) {
-            if (!InList(m_pRegnTop, m_pEditRegn)) m_pEditRegn = nullptr;
             KelEndMoveRegion(nullptr);  // normalises and reports; draws nothing
         }
         return;
@@ -174,7 +163,6 @@ void CKelLayoutDraw::LButtonUpLayout(CDC* pDC, UINT nFlags, CPoint point) {
         // the change reported before the click, never left inverted.
         if (m_CellSelMode == 0 && m_HitCode != kBand) {
             const int oldRop = pDC->SetROP2(R2_NOTXORPEN);
-            if (!InList(m_pRegnTop, m_pEditRegn)) m_pEditRegn = nullptr;
             KelEndMoveRegion(pDC);
             pDC->SetROP2(oldRop);
         }
@@ -192,7 +180,6 @@ void CKelLayoutDraw::LButtonUpLayout(CDC* pDC, UINT nFlags, CPoint point) {
     const int oldRop = pDC->SetROP2(R2_NOTXORPEN);
 
     if (m_HitCode != kBand) {
-        if (!InList(m_pRegnTop, m_pEditRegn)) m_pEditRegn = nullptr;
         KelEndMoveRegion(pDC);
         pDC->SetROP2(oldRop);
         return;

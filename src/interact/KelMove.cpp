@@ -193,6 +193,14 @@ void CKelLayoutDraw::KelEndMoveRegion(CDC* pDC) {
     m_CellRedraw = 1;
 }
 
+void CKelLayoutDraw::KelCheckEditRegn() {
+    if (m_pEditRegn == nullptr) return;
+    // Addresses are only compared: the grabbed record may be freed already.
+    for (const _APL_REGN* r = m_pRegnTop; r != nullptr; r = r->next)
+        if (r == m_pEditRegn) return;
+    m_pEditRegn = nullptr;
+}
+
 int CKelLayoutDraw::GetReSizeRegionNo() { return m_EditRegnNo; }
 
 CRect CKelLayoutDraw::GetSelLayoutRect() { return CRect(m_OrgRegnRect); }

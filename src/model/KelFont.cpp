@@ -161,6 +161,11 @@ constexpr FontGlyph ParseArt(const char* art) {
         if (*p == '#') g.rows[row] = static_cast<std::uint8_t>(g.rows[row] | (1u << column));
         ++column;
     }
+    for (int r = 0; r < kFontCellHeight; ++r) {
+        if (g.rows[r] == 0) continue;
+        if (g.inkBottom == 0) g.inkTop = static_cast<std::uint8_t>(r);
+        g.inkBottom = static_cast<std::uint8_t>(r + 1);
+    }
     return g;
 }
 

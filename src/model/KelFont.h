@@ -15,8 +15,12 @@ constexpr int kFontAscent = 8;  // rows 0..7 lie above the baseline
 constexpr int kFontDescent = kFontCellHeight - kFontAscent;
 
 // One character cell; bit c of rows[r] is set where column c of row r has ink.
+// The rows inkTop <= r < inkBottom hold all of the ink (both 0 for a blank
+// glyph), so that painting skips the empty rows above and below.
 struct FontGlyph {
     std::uint8_t rows[kFontCellHeight];
+    std::uint8_t inkTop;
+    std::uint8_t inkBottom;
 
     bool Ink(int column, int row) const {
         if (column < 0 || column >= kFontCellWidth || row < 0 || row >= kFontCellHeight) return false;

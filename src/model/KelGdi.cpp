@@ -10,6 +10,8 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "model/KelFont.h"
 
@@ -70,92 +72,226 @@ long long FirstOnSurface(long long start, long long step) {
     return start + (-start + step - 1) / step * step;
 }
 
-// Applies op to every xStride-th pixel of every yStride-th row of the box,
-// which lies on the surface. Row by row: the rows are contiguous, so even a
-// tall narrow box is one short run per row, and a plain run vectorises.
-template <bool kDense, class Op>
-void ApplyBox(KelSurface& s, const Box& box, int xStride, int yStride, Op op) {
-    const long long n = box.r - box.l;
-    const std::ptrdiff_t down = static_cast<std::ptrdiff_t>(s.Width()) * yStride;
-    const long long rows = yStride == 1 ? box.b - box.t : (box.b - box.t + yStride - 1) / yStride;
-    COLORREF* first = s.Row(static_cast<int>(box.t)) + box.l;
-    for (long long j = 0; j < rows; ++j) {
-        COLORREF* row = first + j * down;
-        if constexpr (kDense) {
-            for (long long i = 0; i < n; ++i) row[i] = op(row[i]);
-        } else {
-            for (long long i = 0; i < n; i += xStride) row[i] = op(row[i]);
-        }
+// Rows of a box that lies on the surface: `rows` rows of n pixels, the first
+// at p, each `down` pixels below the last.
+struct Span {
+    COLORREF* p;
+    std::ptrdiff_t down;
+    long long rows;
+    long long n;
+};
+
+// Walks `rows` rows from p, `down` pixels apart, calling body(row) on each.
+template <class Body>
+void WalkRows(COLORREF* p, std::ptrdiff_t down, long long rows, Body body) {
+    for (long long j = 0; j < rows; ++j) body(p + j * down);
+}
+
+// The pixel function of a colour that replaces the destination.
+struct Solid {
+    COLORREF color;
+    COLORREF operator()(COLORREF) const { return color; }
+};
+
+// kCount neighbouring pixels through the pixel function, loaded and stored
+// as one block so that the compiler applies it to all of them at once.
+template <int kCount, class Op>
+inline void Lanes(COLORREF* q, Op op) {
+    COLORREF v[kCount];
+    std::memcpy(v, q, sizeof(v));
+    for (int k = 0; k < kCount; ++k) v[k] = op(v[k]);
+    std::memcpy(q, v, sizeof(v));
+}
+
+// A run of a fixed small width as blocks of four, two and one pixel.
+template <int kWidth, class Op>
+inline void FixedRun(COLORREF* q, Op op) {
+    if constexpr (kWidth >= 4) {
+        Lanes<4>(q, op);
+        FixedRun<kWidth - 4>(q + 4, op);
+    } else if constexpr (kWidth >= 2) {
+        Lanes<2>(q, op);
+        FixedRun<kWidth - 2>(q + 2, op);
+    } else if constexpr (kWidth == 1) {
+        Lanes<1>(q, op);
     }
 }
 
+// Columns of a fixed small width: the row loop carries the whole body, with
+// no inner loop and no remainder to handle.
+template <int kWidth, class Op>
+void FixedRows(COLORREF* p, std::ptrdiff_t down, long long rows, Op op) {
+    WalkRows(p, down, rows, [op](COLORREF* q) { FixedRun<kWidth>(q, op); });
+}
+
+// A dense box, row by row: the rows are contiguous, so even a tall narrow box
+// is one short run per row, and a wide run vectorises. The narrow widths of
+// frame edges, bars and handles get a body of their own.
 template <class Op>
-void ApplyBox(KelSurface& s, const Box& box, int xStride, int yStride, Op op) {
-    if (box.r - box.l == 1) {
-        // One column: a strided walk down, without a run per row.
-        const std::ptrdiff_t down = static_cast<std::ptrdiff_t>(s.Width()) * yStride;
-        COLORREF* p = s.Row(static_cast<int>(box.t)) + box.l;
-        const long long rows = yStride == 1 ? box.b - box.t : (box.b - box.t + yStride - 1) / yStride;
-        for (long long j = 0; j < rows; ++j) p[j * down] = op(p[j * down]);
+void DenseRows(const Span& s, Op op) {
+    switch (s.n) {
+    case 1: FixedRows<1>(s.p, s.down, s.rows, op); return;
+    case 2: FixedRows<2>(s.p, s.down, s.rows, op); return;
+    case 3: FixedRows<3>(s.p, s.down, s.rows, op); return;
+    case 4: FixedRows<4>(s.p, s.down, s.rows, op); return;
+    case 5: FixedRows<5>(s.p, s.down, s.rows, op); return;
+    default: break;
+    }
+    const long long n = s.n;
+    if constexpr (std::is_same_v<Op, Solid>) {
+        // A colour that ignores the destination may be written twice: the
+        // last four pixels of a row are one block that overlaps the one
+        // before, so a row of any width >= 4 has no pixel-by-pixel rest.
+        const COLORREF c = op.color;
+        const COLORREF block[4] = {c, c, c, c};
+        WalkRows(s.p, s.down, s.rows, [&block, n](COLORREF* row) {
+            for (long long i = 0; i + 4 < n; i += 4) std::memcpy(row + i, block, sizeof(block));
+            std::memcpy(row + n - 4, block, sizeof(block));
+        });
+    } else {
+        WalkRows(s.p, s.down, s.rows, [op, n](COLORREF* row) {
+            for (long long i = 0; i < n; ++i) row[i] = op(row[i]);
+        });
+    }
+}
+
+// Every xStride-th pixel of every row of the span (the dotted figures).
+template <class Op>
+void StridedRows(const Span& s, int xStride, Op op) {
+    const long long n = s.n;
+    WalkRows(s.p, s.down, s.rows, [op, n, xStride](COLORREF* row) {
+        for (long long i = 0; i < n; i += xStride) row[i] = op(row[i]);
+    });
+}
+
+// The same rows of two disjoint runs side by side: the left and right bands
+// of a frame, painted in one walk down the surface.
+template <class Op>
+void PairedRows(COLORREF* p, std::ptrdiff_t down, long long rows, long long leftN, long long gap,
+                long long rightN, Op op) {
+    if (leftN == 1 && rightN == 1) {
+        WalkRows(p, down, rows, [op, gap](COLORREF* q) {
+            q[0] = op(q[0]);
+            q[gap] = op(q[gap]);
+        });
         return;
     }
-    if (xStride == 1) {
-        ApplyBox<true>(s, box, 1, yStride, op);
-    } else {
-        ApplyBox<false>(s, box, xStride, yStride, op);
+    if (leftN == 3 && rightN == 3) {
+        WalkRows(p, down, rows, [op, gap](COLORREF* q) {
+            FixedRun<3>(q, op);
+            FixedRun<3>(q + gap, op);
+        });
+        return;
     }
+    WalkRows(p, down, rows, [op, gap, leftN, rightN](COLORREF* q) {
+        for (long long i = 0; i < leftN; ++i) q[i] = op(q[i]);
+        COLORREF* o = q + gap;
+        for (long long i = 0; i < rightN; ++i) o[i] = op(o[i]);
+    });
 }
 
-// Applies the ink to every xStride-th column and yStride-th row of the box,
-// counted from its left and top edges, clipped to the surface. The raster
-// mode is chosen once per box. The box comes by reference and is read field
-// by field: a copy made with wide loads right after the caller's stores
-// would stall on every call.
-void PaintBox(KelSurface& s, const Box& figure, const Ink& ink, int xStride = 1, int yStride = 1) {
-    if (ink.identity || figure.Empty()) return;
-    Box box;
-    box.l = FirstOnSurface(figure.l, xStride);
-    box.t = FirstOnSurface(figure.t, yStride);
-    box.r = std::min<long long>(figure.r, s.Width());
-    box.b = std::min<long long>(figure.b, s.Height());
-    if (box.Empty()) return;
-
+// Calls paint with the pixel function of the ink's raster mode; the mode is
+// chosen once per figure, never per pixel. Nothing happens for an ink that
+// changes no pixel.
+template <class Paint>
+void WithOp(const Ink& ink, Paint paint) {
+    if (ink.identity) return;
     const COLORREF c = ink.color;
     switch (ink.rop) {
     case R2_COPYPEN:
-        ApplyBox(s, box, xStride, yStride, [c](COLORREF) { return c; });
+        paint(Solid{c});
         return;
     case R2_BLACK:
-        ApplyBox(s, box, xStride, yStride, [](COLORREF) { return COLORREF{0}; });
+        paint(Solid{0});
         return;
     case R2_WHITE:
-        ApplyBox(s, box, xStride, yStride, [](COLORREF) { return kRgbMask; });
+        paint(Solid{kRgbMask});
         return;
     case R2_NOP:
         return;
-    case R2_NOTXORPEN:
-        ApplyBox(s, box, xStride, yStride, [c](COLORREF q) { return ~(q ^ c) & kRgbMask; });
+    case R2_NOTXORPEN: {
+        // NOT(q XOR c) on the colour bits is q XOR (NOT c).
+        const COLORREF nc = ~c & kRgbMask;
+        paint([nc](COLORREF q) { return (q ^ nc) & kRgbMask; });
         return;
+    }
     case R2_MASKPEN:
-        ApplyBox(s, box, xStride, yStride, [c](COLORREF q) { return q & c; });
+        paint([c](COLORREF q) { return q & c; });
         return;
     case R2_XORPEN:
-        ApplyBox(s, box, xStride, yStride, [c](COLORREF q) { return q ^ c; });
+        paint([c](COLORREF q) { return q ^ c; });
         return;
     case R2_NOT:
-        ApplyBox(s, box, xStride, yStride, [](COLORREF q) { return ~q & kRgbMask; });
+        paint([](COLORREF q) { return ~q & kRgbMask; });
         return;
     default: {
         const COLORREF clear = ink.whereClear;
         const COLORREF set = ink.whereSet;
-        ApplyBox(s, box, xStride, yStride, [clear, set](COLORREF q) { return (~q & clear) | (q & set); });
+        paint([clear, set](COLORREF q) { return (~q & clear) | (q & set); });
         return;
     }
     }
 }
 
+// The part of the box on the surface, its left and top edges moved on to the
+// first column and row of their strides. False when nothing is left.
+bool ClipToSurface(const KelSurface& s, const Box& figure, int xStride, int yStride, Box& box) {
+    if (figure.Empty()) return false;
+    box.l = FirstOnSurface(figure.l, xStride);
+    box.t = FirstOnSurface(figure.t, yStride);
+    box.r = std::min<long long>(figure.r, s.Width());
+    box.b = std::min<long long>(figure.b, s.Height());
+    return !box.Empty();
+}
+
+Span SpanOf(KelSurface& s, const Box& box, int yStride) {
+    const std::ptrdiff_t down = static_cast<std::ptrdiff_t>(s.Width()) * yStride;
+    const long long rows = yStride == 1 ? box.b - box.t : (box.b - box.t + yStride - 1) / yStride;
+    return Span{s.Row(static_cast<int>(box.t)) + box.l, down, rows, box.r - box.l};
+}
+
+// Applies the ink to every xStride-th column and yStride-th row of the box,
+// counted from its left and top edges, clipped to the surface. The box comes
+// by reference and is read field by field: a copy made with wide loads right
+// after the caller's stores would stall on every call.
+void PaintBox(KelSurface& s, const Box& figure, const Ink& ink, int xStride = 1, int yStride = 1) {
+    if (ink.identity) return;
+    Box box;
+    if (!ClipToSurface(s, figure, xStride, yStride, box)) return;
+    const Span span = SpanOf(s, box, yStride);
+    if (xStride == 1 || span.n == 1) {
+        WithOp(ink, [&span](auto op) { DenseRows(span, op); });
+    } else {
+        WithOp(ink, [&span, xStride](auto op) { StridedRows(span, xStride, op); });
+    }
+}
+
+// The left band [l, l + w) and the right band [r - w, r) of the rows t <= y < b,
+// clipped to the surface, each pixel once. The bands do not overlap.
+void PaintSides(KelSurface& s, long long l, long long r, long long t, long long b, long long w,
+                const Ink& ink) {
+    const long long top = std::max(0LL, t);
+    const long long bottom = std::min<long long>(b, s.Height());
+    if (top >= bottom) return;
+    const long long width = s.Width();
+    const long long leftL = std::max(0LL, l), leftR = std::min(width, l + w);
+    const long long rightL = std::max(0LL, r - w), rightR = std::min(width, r);
+    const bool left = leftL < leftR, right = rightL < rightR;
+    if (!left && !right) return;
+    if (!left || !right) {
+        const Box one = left ? Box{leftL, top, leftR, bottom} : Box{rightL, top, rightR, bottom};
+        PaintBox(s, one, ink);
+        return;
+    }
+    COLORREF* p = s.Row(static_cast<int>(top)) + leftL;
+    const std::ptrdiff_t down = static_cast<std::ptrdiff_t>(width);
+    const long long rows = bottom - top, leftN = leftR - leftL, gap = rightL - leftL, rightN = rightR - rightL;
+    WithOp(ink, [&](auto op) { PairedRows(p, down, rows, leftN, gap, rightN, op); });
+}
+
 // Paints the band of width w along the inside of the box and returns the
-// interior that it leaves (empty when the band covers the whole box).
+// interior that it leaves (empty when the band covers the whole box). The
+// top and bottom bands span the full width; the sides fill the rows between.
 Box PaintBand(KelSurface& s, const Box& box, long long w, const Ink& ink) {
     if (2 * w >= box.r - box.l || 2 * w >= box.b - box.t) {
         PaintBox(s, box, ink);
@@ -163,8 +299,7 @@ Box PaintBand(KelSurface& s, const Box& box, long long w, const Ink& ink) {
     }
     PaintBox(s, Box{box.l, box.t, box.r, box.t + w}, ink);
     PaintBox(s, Box{box.l, box.b - w, box.r, box.b}, ink);
-    PaintBox(s, Box{box.l, box.t + w, box.l + w, box.b - w}, ink);
-    PaintBox(s, Box{box.r - w, box.t + w, box.r, box.b - w}, ink);
+    PaintSides(s, box.l, box.r, box.t + w, box.b - w, w, ink);
     return Box{box.l + w, box.t + w, box.r - w, box.b - w};
 }
 
@@ -299,17 +434,23 @@ long long FloorDiv(long long a, long long b) {
 long long CeilDiv(long long a, long long b) { return -FloorDiv(-a, b); }
 
 // Copies the glyph's ink, with its cell's top-left at (x, y), inside the clip.
+// Only the rows that hold ink are visited, and in each only its set bits.
 void PaintGlyph(KelSurface& s, const Box& clip, long long x, long long y, const kel::FontGlyph& g,
                 COLORREF color) {
-    const Box cell = Intersect(clip, Box{x, y, x + kel::kFontCellWidth, y + kel::kFontCellHeight});
+    if (g.inkBottom == 0) return;  // a blank glyph
+    const Box cell =
+        Intersect(clip, Box{x, y + g.inkTop, x + kel::kFontCellWidth, y + g.inkBottom});
     if (cell.Empty()) return;
     // The glyph's columns inside the clip, as a mask of its row bits.
     const unsigned first = static_cast<unsigned>(cell.l - x), end = static_cast<unsigned>(cell.r - x);
     const unsigned columns = ((1u << end) - 1u) & ~((1u << first) - 1u);
-    for (long long row = cell.t; row < cell.b; ++row) {
-        unsigned bits = g.rows[row - y] & columns;
-        COLORREF* p = s.Row(static_cast<int>(row));
-        for (; bits != 0; bits &= bits - 1u) p[x + std::countr_zero(bits)] = color;
+    const std::ptrdiff_t pitch = s.Width();
+    COLORREF* const top = s.Row(static_cast<int>(cell.t));
+    const std::uint8_t* const bits = g.rows + (cell.t - y);
+    const long long rows = cell.b - cell.t;
+    for (long long j = 0; j < rows; ++j) {
+        COLORREF* row = top + j * pitch;
+        for (unsigned b = bits[j] & columns; b != 0; b &= b - 1u) row[x + std::countr_zero(b)] = color;
     }
 }
 
@@ -523,18 +664,25 @@ BOOL CDC::Rectangle(int l, int t, int r, int b) {
     if (r <= l || b <= t) return TRUE;
     KelSurface& s = *m_pSurface;
     const Box box = DeviceBox(*this, l, t, r, b);
-    const Ink pen = MakeInk(m_rop, m_penColor);
 
     // The interior is made where it is needed, not copied from the box: a
-    // copy right after the box's stores costs a stall per call.
+    // copy right after the box's stores costs a stall per call. The brush's
+    // ink is made only when an interior is left to fill.
     if (m_penStyle == PS_NULL) {
         if (!m_brushHollow) PaintBox(s, box, MakeInk(m_rop, m_brushColor));
         return TRUE;
     }
-    const Box interior = IsBrokenStyle(m_penStyle) && m_penWidth <= 1
-                             ? PaintDottedRing(s, box, pen)
-                             : PaintBand(s, box, std::max(1, m_penWidth), pen);
-    if (!m_brushHollow) PaintBox(s, interior, MakeInk(m_rop, m_brushColor));
+    const Ink pen = MakeInk(m_rop, m_penColor);
+    const bool dotted = IsBrokenStyle(m_penStyle) && m_penWidth <= 1;
+    const long long w = std::max(1, m_penWidth);
+    if (!dotted && (2 * w >= box.r - box.l || 2 * w >= box.b - box.t)) {
+        // The band covers the whole box (handle marks, bars): one box of
+        // pen and no interior.
+        PaintBox(s, box, pen);
+        return TRUE;
+    }
+    const Box interior = dotted ? PaintDottedRing(s, box, pen) : PaintBand(s, box, w, pen);
+    if (!m_brushHollow && !interior.Empty()) PaintBox(s, interior, MakeInk(m_rop, m_brushColor));
     return TRUE;
 }
 

@@ -65,6 +65,7 @@ void CKelLayoutDraw::SetRegnPtr(long** ppRegnTop) {
     // The variable holds an _APL_REGN*; copy its bytes rather than reading
     // it through a long* lvalue.
     std::memcpy(&m_pRegnTop, ppRegnTop, sizeof(m_pRegnTop));
+    KelCheckEditRegn();  // the host may have freed the grabbed region
 }
 
 void CKelLayoutDraw::SetImageAttr(int scrollX, int scrollY, int imageWidth, int imageHeight,

@@ -5,7 +5,6 @@
 // the selection marks are drawn under R2_NOTXORPEN, so a second painting
 // without the host restoring the image removes them again.
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -104,14 +103,25 @@ void CKelLayoutDraw::KelDrawSelectedOneRegion(CDC* pDC, CRect frame, int colourC
 
 namespace {
 
-// The position label of the numbering display: " %d  " cut to its first four
-// characters, on an opaque box inside the frame's top-left corner. Font and
-// colours are the host's settings of the device context.
-void DrawPositionLabel(CDC* pDC, const CRect& frame, int position) {
-    char text[16];
-    std::snprintf(text, sizeof(text), " %d  ", position + 1);
-    TEXTMETRIC tm{};
-    pDC->GetTextMetrics(&tm);
+// The text of a position label: " %d  " cut to its first four characters,
+// formatted by hand (position >= 1): a blank, then the leading digits, then
+// blanks.
+void LabelText(int position, char (&text)[kLabelChars]) {
+    char digits[10];
+    int count = 0;
+    for (unsigned v = static_cast<unsigned>(position); v != 0; v /= 10u) {
+        digits[count++] = static_cast<char>('0' + v % 10u);
+    }
+    text[0] = ' ';
+    for (int i = 1; i < kLabelChars; ++i) text[i] = i <= count ? digits[count - i] : ' ';
+}
+
+// The position label of the numbering display on an opaque box inside the
+// frame's top-left corner. Font and colours are the host's settings of the
+// device context; tm holds its text metrics.
+void DrawPositionLabel(CDC* pDC, const TEXTMETRIC& tm, const CRect& frame, int position) {
+    char text[kLabelChars];
+    LabelText(position + 1, text);
     const long long right = static_cast<long long>(frame.left) + 4LL * tm.tmAveCharWidth;
     const long long bottom = static_cast<long long>(frame.top) + tm.tmHeight;
     const CRect box(frame.left + 1, frame.top + 1, kel::SaturateView(right),
@@ -129,12 +139,15 @@ void CKelLayoutDraw::DrawLayout(CDC* pDC) {
         return;
     }
     const int previousRop = pDC->SetROP2(R2_NOTXORPEN);
+    // The labels' font cannot change while the layout is painted.
+    TEXTMETRIC tm{};
+    pDC->GetTextMetrics(&tm);
 
     // One region: its label (numbering display only, position >= 0), then
     // its marks or its frame, then the grid of a table region.
     auto paintOne = [&](_APL_REGN* r, int position) {
         const CRect f = kel::ClippedViewFrame(*this, *r);
-        if (position >= 0) DrawPositionLabel(pDC, f, position);
+        if (position >= 0) DrawPositionLabel(pDC, tm, f, position);
 
         const int n = KelGetNumberFromDlgAttr(r);
         const long originX = GridOrigin(m_ScrollX, f.left);

@@ -7,7 +7,7 @@
 
 namespace {
 
-class Regression : public ::testing::Test {
+class PointerRegression : public ::testing::Test {
 protected:
     void SetUp() override { SetupView(o, 64, 48); }
 
@@ -26,7 +26,7 @@ protected:
 // The bottom-right handle of a region (10, 10, 20, 20) lies at view (31, 31).
 constexpr int kHandle = 31;
 
-TEST_F(Regression, NumberingReleaseEndsTheResizeItsPressStarted) {
+TEST_F(PointerRegression, NumberingReleaseEndsTheResizeItsPressStarted) {
     _APL_REGN* a = host.Add(10, 10, 20, 20);
     host.Add(40, 30, 10, 10);
     o.ChangeDispNumberLayout(&dc, host.Window());
@@ -55,7 +55,7 @@ TEST_F(Regression, NumberingReleaseEndsTheResizeItsPressStarted) {
     EXPECT_EQ(o.GetYomiJyunMode(), 1);  // the click at (5, 5) placed nothing
 }
 
-TEST_F(Regression, ReleaseWithoutDeviceContextStillEndsTheResize) {
+TEST_F(PointerRegression, ReleaseWithoutDeviceContextStillEndsTheResize) {
     _APL_REGN* a = host.Add(10, 10, 20, 20);
     a->select = 1;
     o.LButtonDownLayout(&dc, 0, CPoint(kHandle, kHandle));
@@ -72,7 +72,7 @@ TEST_F(Regression, ReleaseWithoutDeviceContextStillEndsTheResize) {
     ASSERT_NE(Changed(), nullptr);
 }
 
-TEST_F(Regression, ExtentOfMinus32768EndsPositive) {
+TEST_F(PointerRegression, ExtentOfMinus32768EndsPositive) {
     // A host record starting at -32768: dragging its bottom edge up to the
     // image's top edge asks for an extent of 32768, which the 16-bit field
     // stores as -32768. Turned round it would be 32768 again.

@@ -37,9 +37,13 @@ TEST_F(Decided, ZoomZeroPaintsEverythingAtTheScrollCorner) {
     // 1, which leaves no frame to draw. The table's collapsed cells still
     // draw their edge stubs at the corner, and nothing else.
     o.DrawLayout(&dc);
-    for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 64; ++x)
-            if (x > 2 || y > 2) ASSERT_EQ(surface.GetPixel(x, y), kWhite) << x << "," << y;
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            if (x > 2 || y > 2) {
+                ASSERT_EQ(surface.GetPixel(x, y), kWhite) << x << "," << y;
+            }
+        }
+    }
     EXPECT_EQ(o.GetErrorLayout(), 0);
 }
 
