@@ -159,25 +159,45 @@ void ProbeCellRegion(CKelLayoutDraw& o, CPoint point) {
 
 void NotifyCellSelection(const CKelLayoutDraw& o) { SendMessage(o.m_hDrawView, WM_LAYOUT_CELLSEL, 0, 0); }
 
+// The start both the press and the move step share: the highlight taken off,
+// the region under the point probed. Returns false when that ended the step:
+// over no region (selection and anchor stay) or over a region that is not a
+// table (selection cleared, anchor at the point, the host told).
+bool BeginCellStep(CKelLayoutDraw& o, CDC* pDC, CPoint point, int savedRop) {
+    o.SelectCell(pDC);
+    ProbeCellRegion(o, point);
+    if (o.m_pCellRegn == nullptr) {
+        pDC->SetROP2(savedRop);
+        return false;
+    }
+    if (!IsTableRegion(o.m_pCellRegn)) {
+        o.CancelCellSelect();
+        o.m_DragOrigin = point;
+        pDC->SetROP2(savedRop);
+        NotifyCellSelection(o);
+        return false;
+    }
+    return true;
+}
+
+// The end both steps share: the cells of the gesture's rectangle added and
+// highlighted, the raster mode given back before the host is told.
+void FinishCellStep(CKelLayoutDraw& o, CDC* pDC, CPoint point, int savedRop) {
+    if (!o.CheckCell(point)) {
+        pDC->SetROP2(savedRop);
+        return;
+    }
+    o.SelectCell(pDC);
+    pDC->SetROP2(savedRop);
+    NotifyCellSelection(o);
+}
+
 }  // namespace
 
 void CKelLayoutDraw::KelCellButtonDown(CDC* pDC, UINT nFlags, CPoint point, int savedRop) {
     if (pDC == nullptr) return;
-    SelectCell(pDC);
-
     _APL_REGN* previous = m_pCellRegn;
-    ProbeCellRegion(*this, point);
-    if (m_pCellRegn == nullptr) {  // over no region: selection and anchor stay
-        pDC->SetROP2(savedRop);
-        return;
-    }
-    if (!IsTableRegion(m_pCellRegn)) {
-        CancelCellSelect();
-        m_DragOrigin = point;
-        pDC->SetROP2(savedRop);
-        NotifyCellSelection(*this);
-        return;
-    }
+    if (!BeginCellStep(*this, pDC, point, savedRop)) return;
 
     const bool sameTable = m_pCellRegn == previous;
     if (nFlags & MK_SHIFT) {
@@ -194,33 +214,13 @@ void CKelLayoutDraw::KelCellButtonDown(CDC* pDC, UINT nFlags, CPoint point, int 
         m_DragOrigin = point;
         CancelCellSelect();
     }
-
-    if (!CheckCell(point)) {
-        pDC->SetROP2(savedRop);
-        return;
-    }
-    SelectCell(pDC);
-    pDC->SetROP2(savedRop);
-    NotifyCellSelection(*this);
+    FinishCellStep(*this, pDC, point, savedRop);
 }
 
 void CKelLayoutDraw::KelCellMouseMove(CDC* pDC, UINT nFlags, CPoint point, int savedRop) {
     if (pDC == nullptr) return;
-    SelectCell(pDC);
-
     _APL_REGN* previous = m_pCellRegn;
-    ProbeCellRegion(*this, point);
-    if (m_pCellRegn == nullptr) {
-        pDC->SetROP2(savedRop);
-        return;
-    }
-    if (!IsTableRegion(m_pCellRegn)) {
-        CancelCellSelect();
-        m_DragOrigin = point;
-        pDC->SetROP2(savedRop);
-        NotifyCellSelection(*this);
-        return;
-    }
+    if (!BeginCellStep(*this, pDC, point, savedRop)) return;
 
     // Without Ctrl the selection is rebuilt from the anchor at every move;
     // entering another table (or coming back from no region) restarts it.
@@ -229,14 +229,7 @@ void CKelLayoutDraw::KelCellMouseMove(CDC* pDC, UINT nFlags, CPoint point, int s
         m_DragOrigin = point;
         CancelCellSelect();
     }
-
-    if (!CheckCell(point)) {
-        pDC->SetROP2(savedRop);
-        return;
-    }
-    SelectCell(pDC);
-    pDC->SetROP2(savedRop);
-    NotifyCellSelection(*this);
+    FinishCellStep(*this, pDC, point, savedRop);
 }
 
 void CKelLayoutDraw::KelCellButtonUp(CDC* pDC, UINT nFlags, CPoint point) {
