@@ -30,17 +30,17 @@ constexpr int kHitTable[kLayers][kLayers] = {
 constexpr long long kTolerance = 6;
 
 // The plain frame widened by the tolerance, all four tests strict.
-bool WithinTolerance(const CKelLayoutDraw& o, const _APL_REGN& r, CPoint p) {
-    const CRect f = kel::PlainFrame(o, r);
+bool WithinTolerance(const CRect& f, CPoint p) {
     const long long x = p.x, y = p.y;
     return f.left - kTolerance < x && f.top - kTolerance < y && x < f.right + kTolerance &&
            y < f.bottom + kTolerance;
 }
 
-// Strictly inside the view frame: the plain frame with its edge pixels.
-bool InsideViewFrame(const CKelLayoutDraw& o, const _APL_REGN& r, CPoint p) {
-    const CRect f = kel::ViewFrame(o, r);
-    return f.left < p.x && p.x < f.right && f.top < p.y && p.y < f.bottom;
+// Strictly inside the view frame (the plain frame one pixel further out on
+// every side), that is, on the plain frame including its edge pixels.
+bool InsideViewFrame(const CRect& plain, CPoint p) {
+    const long long x = p.x, y = p.y;
+    return plain.left - 1LL < x && x < plain.right + 1LL && plain.top - 1LL < y && y < plain.bottom + 1LL;
 }
 
 }  // namespace
@@ -86,18 +86,21 @@ int CKelLayoutDraw::CheckNearLayoutPoint(CPoint point) { return KelIsNearPoint(p
 
 _APL_REGN* CKelLayoutDraw::KelGetRegionPtr(CPoint point) {
     for (_APL_REGN* r = m_pRegnTop; r != nullptr; r = r->next)
-        if (WithinTolerance(*this, *r, point)) return r;
+        if (WithinTolerance(kel::PlainFrame(*this, *r), point)) return r;
     return nullptr;
 }
 
 long CKelLayoutDraw::GetRegnNoFromPoint(CPoint point) {
     // A point on a region's frame wins over an earlier region that is only
-    // within the tolerance, so the strict pass runs over the whole list first.
+    // within the tolerance: the frame pass runs over the whole list before
+    // the tolerance pass counts. One walk does both, remembering the first
+    // region within the tolerance while it looks for a frame.
     long index = 0;
-    for (_APL_REGN* r = m_pRegnTop; r != nullptr; r = r->next, ++index)
-        if (InsideViewFrame(*this, *r, point)) return index;
-    index = 0;
-    for (_APL_REGN* r = m_pRegnTop; r != nullptr; r = r->next, ++index)
-        if (WithinTolerance(*this, *r, point)) return index;
-    return -1;
+    long firstNear = -1;
+    for (_APL_REGN* r = m_pRegnTop; r != nullptr; r = r->next, ++index) {
+        const CRect plain = kel::PlainFrame(*this, *r);
+        if (InsideViewFrame(plain, point)) return index;
+        if (firstNear < 0 && WithinTolerance(plain, point)) firstNear = index;
+    }
+    return firstNear;
 }
