@@ -3,7 +3,9 @@
 // Every primitive works in device coordinates widened to 64 bits, splits its
 // figure into disjoint boxes (or runs of a line), clips each box to the
 // surface and then applies the raster mode once to every pixel of it. The
-// mode is chosen once per box, never per pixel.
+// mode is chosen once per box, never per pixel; the two sides of a frame are
+// walked down together, and the narrow widths of edges, bars and handles
+// have row bodies of their own.
 #include "kel/KelGdi.h"
 
 #include <algorithm>
@@ -128,7 +130,7 @@ void FixedRows(COLORREF* p, std::ptrdiff_t down, long long rows, Op op) {
 // is one short run per row, and a wide run vectorises. The narrow widths of
 // frame edges, bars and handles get a body of their own.
 template <class Op>
-void DenseRows(const Span& s, Op op) {
+[[gnu::always_inline]] inline void DenseRows(const Span& s, Op op) {
     switch (s.n) {
     case 1: FixedRows<1>(s.p, s.down, s.rows, op); return;
     case 2: FixedRows<2>(s.p, s.down, s.rows, op); return;
