@@ -7,9 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh build-essential cmake pkg-config libpng-dev libpugixml-dev libleptonica-dev \
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc 2>/dev/null || echo 2)" --target kellayout-edit >/dev/null
-editor=build/apps/kellayout-edit/kellayout-edit
+# Its own build folder without the tests, so this needs no test framework.
+cmake -S . -B build-app -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DKELLAYOUT_E2E=OFF >/dev/null
+cmake --build build-app -j"$(nproc 2>/dev/null || echo 2)" --target kellayout-edit >/dev/null
+editor=build-app/apps/kellayout-edit/kellayout-edit
 
 mkdir -p out
 [ -f out/sample-page.xml ] || cp samples/sample-page.xml samples/sample-page.png out/

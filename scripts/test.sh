@@ -15,12 +15,12 @@ echo "== record layout, 32-bit"
 echo '#include "kel/KelRecords.h"' | g++ -m32 -std=c++20 -fsyntax-only -Wall -Wextra -Iinclude -x c++ -
 
 echo "== build and test"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DKELLAYOUT_E2E=ON >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
 
 echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKELLAYOUT_SANITIZE=ON -DKELLAYOUT_BUILD_HOST=ON -DKELLAYOUT_E2E=OFF >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKELLAYOUT_SANITIZE=ON -DKELLAYOUT_BUILD_HOST=ON -DBUILD_TESTING=ON -DKELLAYOUT_E2E=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j"$jobs")
