@@ -156,8 +156,8 @@ void CKelLayoutDraw::KelDrawRect(CDC* pDC) {
     // grids of the table class itself.
     if (m_CellSelMode == 0 && n == 6 && m_CellRedraw != 0) {
         m_CellRedraw = 0;
-        DrawCell(m_pEditRegn, pDC, 1, kel::SaturateInt(static_cast<long long>(frame.left) + m_ScrollX),
-                 kel::SaturateInt(static_cast<long long>(frame.top) + m_ScrollY));
+        DrawCell(m_pEditRegn, pDC, 1, kel::GridOrigin(frame.left, m_ScrollX),
+                 kel::GridOrigin(frame.top, m_ScrollY));
     }
     KelDrawSelectedOneRegion(pDC, frame, n);
 

@@ -1,7 +1,5 @@
 #include "KelGeometry.h"
 
-#include <climits>
-#include <cmath>
 
 namespace kel {
 

@@ -84,6 +84,14 @@ inline CRect PlainFrame(const CKelLayoutDraw& o, const _APL_REGN& r) {
 // frame clip rule: what painting and the move redraw draw on.
 CRect ClippedViewFrame(const CKelLayoutDraw& o, const _APL_REGN& r);
 
+// The grid origin DrawCell takes for a region: an edge of its clipped view
+// frame plus the scroll offset on that axis (an unscrolled view position),
+// held within the range of a long.
+inline long GridOrigin(int frameEdge, int scroll) {
+    const long long v = static_cast<long long>(frameEdge) + scroll;
+    return static_cast<long>(ClampLL(v, LONG_MIN, LONG_MAX));
+}
+
 // The frame clip rule: six ordered steps that pull a frame or cell rectangle
 // inside the displayed image and the client area.
 void ClipFrame(const CKelLayoutDraw& o, CRect& f);

@@ -21,14 +21,6 @@ constexpr int kLabelChars = 4;
 // limit first so that no sum overflows.
 int Shift(int v, int d) { return kel::SaturateView(static_cast<long long>(v)) + d; }
 
-// The unscrolled view position handed to DrawCell as a grid origin.
-long GridOrigin(int scroll, int edge) {
-    const long long v = static_cast<long long>(scroll) + edge;
-    if (v > LONG_MAX) return LONG_MAX;
-    if (v < LONG_MIN) return LONG_MIN;
-    return static_cast<long>(v);
-}
-
 }  // namespace
 
 int CKelLayoutDraw::KelGetNumberFromDlgAttr(_APL_REGN* pRegn) {
@@ -150,8 +142,8 @@ void CKelLayoutDraw::DrawLayout(CDC* pDC) {
         if (position >= 0) DrawPositionLabel(pDC, tm, f, position);
 
         const int n = KelGetNumberFromDlgAttr(r);
-        const long originX = GridOrigin(m_ScrollX, f.left);
-        const long originY = GridOrigin(m_ScrollY, f.top);
+        const long originX = kel::GridOrigin(f.left, m_ScrollX);
+        const long originY = kel::GridOrigin(f.top, m_ScrollY);
         if (r->select != 0) {
             CPen* previousPen = pDC->SelectObject(&m_Pen[n]);
             KelDrawSelectedOneRegion(pDC, f, n);
